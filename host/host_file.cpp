@@ -1,0 +1,147 @@
+#include "host/host_file.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "host/host.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+std::vector<std::string> split_components(std::string_view s) {
+    std::vector<std::string> out;
+    std::string cur;
+    for (char c : s) {
+        if (c == '\\' || c == '/') {
+            if (!cur.empty()) out.push_back(cur);
+            cur.clear();
+        } else {
+            cur.push_back(c);
+        }
+    }
+    if (!cur.empty()) out.push_back(cur);
+    return out;
+}
+
+// Appends one component to base, matching an existing entry exactly, then
+// without regard to case. Returns false when nothing matched (the component is
+// appended as written).
+bool append_matched(fs::path& base, const std::string& component) {
+    std::error_code ec;
+    fs::path exact = base / component;
+    if (fs::exists(fs::symlink_status(exact, ec))) {
+        base = exact;
+        return true;
+    }
+    std::vector<std::string> matches;
+    for (fs::directory_iterator it(base.empty() ? fs::path(".") : base, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (same_ignoring_case(name, component)) matches.push_back(name);
+    }
+    if (matches.empty()) {
+        base = exact;
+        return false;
+    }
+    std::sort(matches.begin(), matches.end());
+    base /= matches.front();
+    return true;
+}
+
+}  // namespace
+
+std::string host_drive_root(char letter) {
+    const char up = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    if (up < 'A' || up > 'Z') return {};
+    char name[] = "DRIVE_X";
+    name[6] = up;
+    if (const char* v = host_setting(name); v && *v) return v;
+    if (up == 'Z') return "/";
+    if (up == 'C') {
+        fs::path p;
+        if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) {
+            p = fs::path(x) / "pogglets" / "c";
+        } else if (const char* h = std::getenv("HOME"); h && *h) {
+            p = fs::path(h) / ".local" / "share" / "pogglets" / "c";
+        } else {
+            return {};
+        }
+        std::error_code ec;
+        fs::create_directories(p, ec);
+        return p.string();
+    }
+    return {};
+}
+
+std::string host_path(std::string_view name) {
+    fs::path base;
+    std::string_view rest = name;
+    if (rest.size() >= 2 && std::isalpha(static_cast<unsigned char>(rest[0])) && rest[1] == ':') {
+        const std::string root = host_drive_root(rest[0]);
+        if (root.empty()) return {};
+        base = root;
+        rest.remove_prefix(2);
+    } else if (!rest.empty() && (rest[0] == '\\' || rest[0] == '/')) {
+        base = host_drive_root('Z');
+    }
+    bool matching = true;
+    for (const std::string& c : split_components(rest)) {
+        if (c == ".") {
+            if (base.empty()) base = ".";
+            continue;
+        }
+        if (c == "..") {
+            base /= "..";
+            continue;
+        }
+        if (matching) {
+            matching = append_matched(base, c);
+        } else {
+            base /= c;
+        }
+    }
+    if (base.empty()) base = ".";
+    return base.string();
+}
+
+std::FILE* host_fopen(std::string_view name, const char* mode) {
+    const std::string p = host_path(name);
+    if (p.empty()) return nullptr;
+    std::error_code ec;
+    if (fs::is_directory(p, ec)) return nullptr;
+    return std::fopen(p.c_str(), mode);
+}
+
+std::int64_t host_file_size(std::string_view name) {
+    const std::string p = host_path(name);
+    if (p.empty()) return -1;
+    std::error_code ec;
+    if (!fs::is_regular_file(p, ec)) return -1;
+    const auto size = fs::file_size(p, ec);
+    if (ec) return -1;
+    return static_cast<std::int64_t>(size);
+}
+
+bool host_file_exists(std::string_view name) { return host_file_size(name) >= 0; }
+
+bool host_make_folder(std::string_view name) {
+    const std::string p = host_path(name);
+    if (p.empty()) return false;
+    std::error_code ec;
+    fs::create_directories(p, ec);
+    return fs::is_directory(p, ec);
+}

@@ -1,0 +1,60 @@
+// Data location and data files: where the data disc is, reading data files
+// whole, writing the files the game makes.
+#pragma once
+
+#include <cstdint>
+
+constexpr int data_folder_capacity = 259;  // 258 characters and the terminator
+
+// data root + "\PGLS\": every data file not named below.
+extern char data_main_folder[data_folder_capacity];
+// data root + "\LVL\": level description, level settings and map files.
+extern char data_level_folder[data_folder_capacity];
+// ".\": the files the game writes.
+extern char data_save_folder[data_folder_capacity];
+// Full path of the data file last opened or written; other code reuses it as
+// scratch for paths of its own.
+extern char data_path[data_folder_capacity];
+
+// The longest name a data file may have, without ".PGL".
+constexpr int data_name_max = 11;
+
+// Reads the data root from "pogglets.pgl" in the current folder, builds the
+// folders, and waits (Retry/Cancel) until the marker file "invdet.pgl" is found
+// in the main folder; Cancel ends the process with exit code 1.
+void data_locate();
+
+// True for a name of 1 to 11 letters, digits and underscores: the only names a
+// data file may have (they come from data, so they must not reach a path
+// otherwise).
+bool data_name_valid(const char* name);
+// The folder a data file is read from, chosen by the start of its name.
+const char* data_folder_for(const char* name);
+// Builds folder + name + ".PGL" in data_path; a name that is not plain is fatal.
+const char* data_build_path(const char* folder, const char* name);
+// True when the data file exists.
+bool data_file_exists(const char* name);
+
+// Reads a data file into a new pool block of its size (bytes 0) or of the given
+// size (at most that many bytes are read; the rest of the block stays zero).
+// *size receives the bytes read. A missing file is fatal, naming its path.
+std::uint8_t* data_load_file(const char* name, std::uint32_t* size, std::uint32_t bytes);
+// Reads a whole data file into the caller's buffer of capacity bytes; *size
+// receives the bytes read. A missing file, or one larger than the buffer, is
+// fatal.
+void data_load_file_into(const char* name, std::uint32_t* size, void* buffer, std::uint32_t capacity);
+// Creates or replaces name + ".PGL" in the save folder. Returns size.
+std::uint32_t data_write_file(const char* name, const void* data, std::uint32_t size);
+
+// Loading screen state.
+struct DataLoadingScreen {
+    std::uint8_t active;
+    std::uint8_t animating;
+    std::int16_t chunk_counter;
+    std::int16_t trigger;
+    std::int16_t frame;
+};
+extern DataLoadingScreen data_loading;
+
+// The progress callback of the data-file reads, called after every chunk.
+void data_loading_progress();

@@ -1,0 +1,12 @@
+// The game's own linear congruential generator for cosmetic effects and
+// screens. Each user keeps its own seed and passes its address.
+#pragma once
+
+#include <cstdint>
+
+// seed = seed * 1103515245 + 12345; the result is bits 16..30 of the new seed.
+int rng_next(std::uint32_t* seed);
+
+// The seed of the cosmetic effects; the start-of-level synchronisation sets it
+// to the local player's number + 32, so it differs between machines.
+extern std::uint32_t game_fx_seed;

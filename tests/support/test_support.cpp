@@ -1,0 +1,55 @@
+#include "support/test_support.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "platform/pool.h"
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+    const fs::path base = fs::temp_directory_path();
+    std::random_device rd;
+    for (;;) {
+        path_ = base / ("pogtest-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+        if (fs::create_directory(path_)) break;
+    }
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+ScopedCwd::ScopedCwd(const fs::path& to) : old_(fs::current_path()) { fs::current_path(to); }
+ScopedCwd::~ScopedCwd() {
+    std::error_code ec;
+    fs::current_path(old_, ec);
+}
+
+void write_file(const fs::path& p, const std::vector<std::uint8_t>& bytes) {
+    fs::create_directories(p.parent_path());
+    std::ofstream f(p, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void write_text(const fs::path& p, const std::string& text) {
+    write_file(p, std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
+std::vector<std::uint8_t> read_file(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+std::string read_text(const fs::path& p) {
+    const auto b = read_file(p);
+    return std::string(b.begin(), b.end());
+}
+
+ScopedPool::ScopedPool(std::uint32_t size, std::uint16_t rows) { pool_init(size, rows); }
+ScopedPool::~ScopedPool() { pool_destroy(); }

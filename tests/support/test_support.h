@@ -1,0 +1,45 @@
+// Helpers shared by the tests: temporary folders, a current-folder switch and
+// file helpers.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// A fresh folder under the system's temporary folder, removed at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Makes a folder the current one for its lifetime.
+class ScopedCwd {
+public:
+    explicit ScopedCwd(const std::filesystem::path& to);
+    ~ScopedCwd();
+    ScopedCwd(const ScopedCwd&) = delete;
+    ScopedCwd& operator=(const ScopedCwd&) = delete;
+
+private:
+    std::filesystem::path old_;
+};
+
+void write_file(const std::filesystem::path& p, const std::vector<std::uint8_t>& bytes);
+void write_text(const std::filesystem::path& p, const std::string& text);
+std::vector<std::uint8_t> read_file(const std::filesystem::path& p);
+std::string read_text(const std::filesystem::path& p);
+
+// A pool for the test's lifetime.
+class ScopedPool {
+public:
+    explicit ScopedPool(std::uint32_t size = 1 << 20, std::uint16_t rows = 256);
+    ~ScopedPool();
+};

@@ -1,0 +1,52 @@
+// The free data disc: the folder layout the game programs expect and the
+// writers of every data file on it.
+//
+//   <out>/disc/PGLS/      main data folder (with the marker file)
+//   <out>/disc/LVL/       level description, level settings and map files
+//   <out>/play/           a folder to run the games from: "pogglets.pgl" names
+//                         the disc
+//
+// Output is deterministic: the same program writes the same bytes.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using Bytes = std::vector<std::uint8_t>;
+
+class Disc {
+public:
+    explicit Disc(std::filesystem::path root) : root_(std::move(root)) {}
+
+    const std::filesystem::path& root() const { return root_; }
+    std::filesystem::path main_folder() const { return root_ / "PGLS"; }
+    std::filesystem::path level_folder() const { return root_ / "LVL"; }
+
+    // Writes NAME.PGL into the folder the game reads it from (chosen by the
+    // name's start, as the game chooses it).
+    void write(std::string_view name, const Bytes& bytes) const;
+    // Writes a file at a path relative to the disc's root.
+    void write_file(const std::filesystem::path& relative, const Bytes& bytes) const;
+
+    // Names of the files written so far, relative to the root, in order.
+    const std::vector<std::string>& written() const { return written_; }
+
+private:
+    std::filesystem::path root_;
+    mutable std::vector<std::string> written_;
+};
+
+// Writes a file, making its folders; false on failure.
+bool disc_write_bytes(const std::filesystem::path& path, const Bytes& bytes);
+// The data root as the data-path file gives it: a Windows-style path through
+// the Z: drive, without a trailing backslash.
+std::string disc_windows_root(const std::filesystem::path& root);
+
+// Writes the whole disc and the play folder under out. Returns the disc.
+Disc disc_write_all(const std::filesystem::path& out);
+
+// The writers of each area of the disc, called in this order by disc_write_all.
+void disc_write_platform(const Disc& disc);
