@@ -24,7 +24,13 @@ constexpr std::uint32_t data_chunk = 8192;
 // The longest folder suffix ("\PGLS\") and the longest file name with ".PGL".
 constexpr std::size_t data_suffix_room = 6 + data_name_max + 4;
 
-void copy_text(char* dest, const char* src) { std::snprintf(dest, data_folder_capacity, "%s", src); }
+// Copies a text into a folder-sized buffer; a text that does not fit is fatal
+// (the data root was checked to leave room for every name).
+void copy_text(char* dest, const std::string& src) {
+    if (src.size() >= static_cast<std::size_t>(data_folder_capacity))
+        win_fatal_exitf("Path too long: %.200s...", src.c_str());
+    std::memcpy(dest, src.c_str(), src.size() + 1);
+}
 
 }  // namespace
 
@@ -43,8 +49,8 @@ void data_locate() {
         win_fatal_exitf("The data path in pogglets.pgl is too long (%zu characters; at most %zu fit).", len,
                         static_cast<std::size_t>(data_folder_capacity - 1) - data_suffix_room);
 
-    copy_text(data_main_folder, (std::string(root) + "\\PGLS\\").c_str());
-    copy_text(data_level_folder, (std::string(root) + "\\LVL\\").c_str());
+    copy_text(data_main_folder, std::string(root) + "\\PGLS\\");
+    copy_text(data_level_folder, std::string(root) + "\\LVL\\");
     copy_text(data_save_folder, ".\\");
     host_log("data: main folder %s, level folder %s", data_main_folder, data_level_folder);
 
@@ -84,7 +90,7 @@ const char* data_build_path(const char* folder, const char* name) {
         std::snprintf(shown, sizeof shown, "%s", name ? name : "(none)");
         win_fatal_exitf("Bad data file name: \"%s\"", shown);
     }
-    std::snprintf(data_path, sizeof data_path, "%s%s.PGL", folder, name);
+    copy_text(data_path, std::string(folder) + name + ".PGL");
     return data_path;
 }
 
