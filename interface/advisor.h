@@ -1,0 +1,17 @@
+// The advisor: the animated figure that speaks the texts posted to a player.
+#pragma once
+
+#include <cstdint>
+
+// Per player.
+extern std::int16_t msg_timer[4];       // ticks left for the posted text; 200 when posted
+extern std::int16_t msg_text[4];        // the posted text id
+extern std::uint8_t advisor_state[4];   // 0 hidden, 1 arriving, 2..10 on show, 11 leaving
+extern std::uint8_t advisor_gesture[4]; // state to play for the posted text
+extern std::uint8_t advisor_step[4];    // step within the state's animation
+
+// 1 when the local advisor is neither hidden nor leaving.
+int advisor_shown();
+// Sends a present advisor away, or calls a hidden one; nothing while it is
+// arriving or leaving.
+void advisor_toggle();

@@ -1,0 +1,25 @@
+// Control panel: where it is docked and the counters that make its parts draw.
+#pragma once
+
+#include <cstdint>
+
+struct PanelRect {
+    std::int16_t x0, y0, x1, y1;
+};
+struct PanelDock {
+    std::int16_t x, y, w, h;
+};
+
+// Frames left to draw the control panel, the invention bar, and everything.
+extern std::uint8_t panel_redraw_tools;
+extern std::uint8_t panel_redraw_slots;
+extern std::uint8_t panel_full_redraw;
+// The dock rectangles by panel side 0..3 (top, right, bottom, left), from the
+// panel layout of the screen size in use.
+extern PanelDock panel_dock_rects[4];
+// The control panel's screen rectangle.
+extern PanelRect panel_rect;
+
+// Places the panel at the dock rectangle of the local row's side and asks for
+// both parts to be drawn.
+void panel_place();

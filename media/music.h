@@ -1,0 +1,16 @@
+// Music control: the music switch and volume over the MIDI player.
+#pragma once
+
+#include <cstdint>
+
+// Music switched on: 1 at start exactly when the MIDI player started, then as
+// the settings file gives it.
+extern std::uint8_t music_on;
+extern std::int32_t music_volume;          // 0..music_volume_max, 500 at start
+constexpr std::int32_t music_volume_max = 1000;
+constexpr std::int32_t music_volume_step = 100;
+
+int music_volume_get();
+// Takes the value as it is.
+void music_volume_set(int v);
+int music_on_get();
