@@ -1,0 +1,81 @@
+#include "creatures/research.h"
+
+#include "creatures/unit.h"
+
+std::array<Invention, invention_kind_count> invention_defs{};
+std::array<std::uint8_t, invention_kind_count> invention_carry_table{};
+std::array<InventionSlot*, 4> invention_slot_lists{};
+std::array<std::array<std::uint8_t, invention_kind_count>, 4> invention_listed{};
+std::array<std::array<std::uint8_t, invention_kind_count>, 4> invention_stock{};
+std::array<std::uint8_t, 4> invention_listed_count{};
+std::array<std::int32_t, 4> invention_research_pool{};
+std::array<std::uint8_t, 4> invention_last_assigned{};
+std::array<std::uint8_t, 4> invention_list_offset{};
+std::array<std::uint8_t, 4> invention_pending_31{};
+std::array<std::uint8_t, 4> invention_pending_36_38{};
+std::array<std::array<std::uint8_t, 8>, 4> invention_bar_enabled{};
+
+void invention_read(ByteReader& r, Invention& inv) {
+    r.bytes(inv.label.data(), inv.label.size());
+    inv.research_target = r.u16();
+    inv.charge_per_use = r.u8();
+    inv.follow_up = r.u8();
+    inv.footprint_cols_m1 = r.u8();
+    inv.footprint_rows_m1 = r.u8();
+    inv.placement_class = r.u8();
+    inv.initial_stock = r.u8();
+    inv.target_mask = r.u32();
+    inv.reserved = r.u16();
+}
+
+void invention_write(ByteWriter& w, const Invention& inv) {
+    w.bytes(inv.label.data(), inv.label.size());
+    w.u16(inv.research_target);
+    w.u8(inv.charge_per_use);
+    w.u8(inv.follow_up);
+    w.u8(inv.footprint_cols_m1);
+    w.u8(inv.footprint_rows_m1);
+    w.u8(inv.placement_class);
+    w.u8(inv.initial_stock);
+    w.u32(inv.target_mask);
+    w.u16(inv.reserved);
+}
+
+void invention_slot_read(ByteReader& r, InventionSlot& s) {
+    s.state = r.u8();
+    s.kind = r.u8();
+    s.ready = r.u16();
+    s.charge = r.u16();
+    s.unused = r.u8();
+    s.charge_per_use = r.u8();
+    s.target = r.u16();
+    s.progress = r.u16();
+    for (auto& b : s.reserved) b = r.u8();
+}
+
+void invention_slot_write(ByteWriter& w, const InventionSlot& s) {
+    w.u8(s.state);
+    w.u8(s.kind);
+    w.u16(s.ready);
+    w.u16(s.charge);
+    w.u8(s.unused);
+    w.u8(s.charge_per_use);
+    w.u16(s.target);
+    w.u16(s.progress);
+    for (auto b : s.reserved) w.u8(b);
+}
+
+void invention_reset_all() {
+    for (int t = 0; t < 4; ++t) {
+        invention_listed[t].fill(0);
+        invention_stock[t].fill(0);
+        invention_listed_count[t] = 0;
+        invention_research_pool[t] = 0;
+        invention_last_assigned[t] = invention_kind_none;
+        invention_list_offset[t] = 0;
+        invention_pending_31[t] = 0;
+        invention_pending_36_38[t] = 0;
+        unit_carry_flag[t] = 0;
+        invention_bar_enabled[t].fill(1);
+    }
+}

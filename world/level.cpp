@@ -1,0 +1,421 @@
+#include "world/level.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/data.h"
+#include "platform/pool.h"
+
+std::uint16_t level_number = 0;
+std::array<char, 17> level_title{};
+std::array<char, 9> level_tileset_name{};
+std::array<char, 9> level_map_name{};
+std::uint8_t level_graphics_set = 0;
+std::uint16_t level_player_count = 0;
+std::uint16_t map_width = 0;
+std::uint16_t map_height = 0;
+std::uint16_t map_width_px = 0;
+std::uint16_t map_height_px = 0;
+std::uint32_t map_cell_count = 0;
+std::int16_t level_building_count = 0;
+std::int16_t level_building_capacity = 0;
+std::array<std::int16_t, level_max_players> level_start_view_x{};
+std::array<std::int16_t, level_max_players> level_start_view_y{};
+LevelStartBlock* level_start_blocks = nullptr;
+Building* level_start_buildings = nullptr;
+LevelSettings level_settings{};
+LevelGraphicsIndex level_graphics_index{};
+std::uint16_t* map_cells = nullptr;
+std::int32_t* map_row_offsets = nullptr;
+std::uint16_t level_teams_at_start = 0;
+std::array<std::uint8_t, level_max_players> level_player_present{};
+
+// ------------------------------------------------------------------ stored forms
+
+std::uint32_t level_file_stored_size(const LevelFile& f) {
+    std::uint32_t n = level_file_head_size;
+    const int players = f.player_count > 0 ? f.player_count : 0;
+    n += level_file_block_size * static_cast<std::uint32_t>(players);
+    for (int p = 0; p < players && p < level_max_players; ++p)
+        if (f.blocks[p].count > 0) n += unit_record_size * static_cast<std::uint32_t>(f.blocks[p].count);
+    n += 2;
+    if (f.building_count > 0) n += building_record_size * static_cast<std::uint32_t>(f.building_count);
+    return n + 16;
+}
+
+void level_file_write(ByteWriter& w, const LevelFile& f) {
+    w.bytes(f.title.data(), f.title.size());
+    w.bytes(f.tileset_name.data(), f.tileset_name.size());
+    w.bytes(f.map_name.data(), f.map_name.size());
+    w.i16(f.map_height);
+    w.i16(f.map_width);
+    w.i8(f.player_count);
+    const int players = f.player_count > level_max_players ? level_max_players : f.player_count;
+    for (int p = 0; p < players; ++p) {
+        w.u8(f.blocks[p].unused);
+        w.i16(f.blocks[p].count);
+        w.u32(0);
+    }
+    for (int p = 0; p < players; ++p)
+        for (int i = 0; i < f.blocks[p].count; ++i) unit_write(w, f.blocks[p].rows[i]);
+    w.i16(f.building_count);
+    for (int i = 0; i < f.building_count; ++i) building_write(w, f.buildings[i]);
+    for (auto v : f.start_view_x) w.i16(v);
+    for (auto v : f.start_view_y) w.i16(v);
+}
+
+namespace {
+
+template <std::size_t N>
+void read_name(ByteReader& r, std::array<char, N>& name) {
+    r.bytes(name.data(), N);
+}
+
+}  // namespace
+
+void level_gfx_read(ByteReader& r, LevelGraphicsIndex& g) {
+    for (auto& s : g.slot) read_name(r, s);
+    for (auto& v : g.door_x) v = r.i16();
+    for (auto& v : g.door_y) v = r.i16();
+    for (auto& v : g.overlay_dx) v = r.i8();
+    for (auto& v : g.overlay_dy) v = r.i8();
+    for (auto& v : g.overlay_w) v = r.i8();
+    for (auto& v : g.overlay_h) v = r.i8();
+    for (auto& v : g.overlay_pattern) v = r.i16();
+    for (auto& v : g.overlay_normal) v = r.i16();
+    for (auto& v : g.overlay_damaged) v = r.i16();
+    for (auto& v : g.cloud_shape_offsets) v = r.i32();
+    for (auto& v : g.cloud_shape_widths) v = r.i16();
+    for (auto& v : g.cloud_shape_heights) v = r.i16();
+    for (auto& v : g.building_marker_dx) v = r.i16();
+    for (auto& v : g.building_marker_dy) v = r.i16();
+    g.level_text_colour = r.u8();
+    read_name(r, g.session_level_tune);
+    g.level_carrier_flag = r.u8();
+    r.bytes(g.unread.data(), g.unread.size());
+}
+
+void level_gfx_write(ByteWriter& w, const LevelGraphicsIndex& g) {
+    for (const auto& s : g.slot) w.bytes(s.data(), s.size());
+    for (auto v : g.door_x) w.i16(v);
+    for (auto v : g.door_y) w.i16(v);
+    for (auto v : g.overlay_dx) w.i8(v);
+    for (auto v : g.overlay_dy) w.i8(v);
+    for (auto v : g.overlay_w) w.i8(v);
+    for (auto v : g.overlay_h) w.i8(v);
+    for (auto v : g.overlay_pattern) w.i16(v);
+    for (auto v : g.overlay_normal) w.i16(v);
+    for (auto v : g.overlay_damaged) w.i16(v);
+    for (auto v : g.cloud_shape_offsets) w.i32(v);
+    for (auto v : g.cloud_shape_widths) w.i16(v);
+    for (auto v : g.cloud_shape_heights) w.i16(v);
+    for (auto v : g.building_marker_dx) w.i16(v);
+    for (auto v : g.building_marker_dy) w.i16(v);
+    w.u8(g.level_text_colour);
+    w.bytes(g.session_level_tune.data(), g.session_level_tune.size());
+    w.u8(g.level_carrier_flag);
+    w.bytes(g.unread.data(), g.unread.size());
+}
+
+// ------------------------------------------------------------------ validation
+
+bool level_check_fail(LevelCheck& check, const char* fmt, ...) {
+    if (check.failed) return false;
+    check.failed = true;
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(check.message, sizeof check.message, fmt, args);
+    va_end(args);
+    return false;
+}
+
+namespace {
+
+// Largest map side in cells: pixel positions are signed 16-bit.
+constexpr int level_map_side_max = 2047;
+constexpr std::uint32_t clouds_width = 320;
+constexpr std::uint32_t clouds_size = 320 * 144;
+
+// A name field holds a plain data-file name: a terminator inside the field and
+// only letters, digits and underscores before it.
+template <std::size_t N>
+bool name_field_valid(const std::array<char, N>& field) {
+    const void* end = std::memchr(field.data(), 0, N);
+    return end && data_name_valid(field.data());
+}
+
+// The tune may add one extension of one to three letters or digits.
+bool tune_name_valid(const LevelName& field) {
+    if (!std::memchr(field.data(), 0, field.size())) return false;
+    char base[level_gfx_name_width] = {};
+    const char* dot = std::strchr(field.data(), '.');
+    const std::size_t n = dot ? static_cast<std::size_t>(dot - field.data()) : std::strlen(field.data());
+    std::memcpy(base, field.data(), n);
+    if (!data_name_valid(base)) return false;
+    if (!dot) return true;
+    const std::size_t ext = std::strlen(dot + 1);
+    if (ext < 1 || ext > 3) return false;
+    for (std::size_t i = 1; i <= ext; ++i) {
+        const char c = dot[i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+    }
+    return true;
+}
+
+bool unit_row_check(const UnitRecord& u, const char* name, int team, int row, const LevelFile& f,
+                    LevelCheck& check) {
+    if (u.x == level_free_marker)
+        return level_check_fail(check, "Level file %s: start unit %d of player %d holds the free marker", name,
+                                row, team);
+    if (u.state >= unit_state_count)
+        return level_check_fail(check, "Level file %s: start unit %d of player %d has state %u (0..50)", name, row,
+                                team, u.state);
+    if (unit_class_of(u) >= unit_class_count)
+        return level_check_fail(check, "Level file %s: start unit %d of player %d has class %u (0..3)", name, row,
+                                team, unit_class_of(u));
+    if (u.team >= unit_team_count)
+        return level_check_fail(check, "Level file %s: start unit %d of player %d has team %u (0..3)", name, row,
+                                team, u.team);
+    if (u.x < 0 || u.y < 0 || u.x >= f.map_width * 16 || u.y >= f.map_height * 16)
+        return level_check_fail(check, "Level file %s: start unit %d of player %d lies off the map (%d, %d)", name,
+                                row, team, u.x, u.y);
+    return true;
+}
+
+bool building_row_check(const Building& b, const char* name, int row, const LevelFile& f, LevelCheck& check) {
+    if (b.state > building_state_structure)
+        return level_check_fail(check, "Level file %s: building %d has state %u (0..1)", name, row, b.state);
+    const unsigned limit = b.state == building_state_building ? building_type_count : building_structure_kind_count;
+    if (b.type >= limit)
+        return level_check_fail(check, "Level file %s: building %d has type %u (0..%u)", name, row, b.type,
+                                limit - 1);
+    if (b.owner > 4)
+        return level_check_fail(check, "Level file %s: building %d has owner %u (0..4)", name, row, b.owner);
+    if (b.target_type > building_type_none)
+        return level_check_fail(check, "Level file %s: building %d has target type %u (0..10)", name, row,
+                                b.target_type);
+    if (b.invention != 0xFF && b.invention >= 51)
+        return level_check_fail(check, "Level file %s: building %d works on invention %u (0..50)", name, row,
+                                b.invention);
+    if (b.width == 0 || b.height == 0 || b.cell_x < 0 || b.cell_y < 0 || b.cell_x + b.width > f.map_width ||
+        b.cell_y + b.height > f.map_height)
+        return level_check_fail(check, "Level file %s: building %d footprint (%d, %d, %u x %u) is off the map",
+                                name, row, b.cell_x, b.cell_y, b.width, b.height);
+    return true;
+}
+
+}  // namespace
+
+void level_file_release(LevelFile& f) {
+    for (auto& block : f.blocks) pool_free(&block.rows);
+    pool_free(&f.buildings);
+}
+
+bool level_file_decode(std::span<const std::uint8_t> bytes, const char* name, LevelFile& f, LevelCheck& check) {
+    f = LevelFile{};
+    ByteReader r(bytes);
+    read_name(r, f.title);
+    read_name(r, f.tileset_name);
+    read_name(r, f.map_name);
+    f.map_height = r.i16();
+    f.map_width = r.i16();
+    f.player_count = r.i8();
+    if (!r.ok())
+        return level_check_fail(check, "Level file %s has the wrong size (%zu bytes, at least %u)", name,
+                                bytes.size(), level_file_head_size);
+    f.title.back() = '\0';
+    if (!name_field_valid(f.tileset_name))
+        return level_check_fail(check, "Level file %s: tileset name is not a plain name", name);
+    if (f.tileset_name[3] < '1' || f.tileset_name[3] > '0' + level_graphics_set_count)
+        return level_check_fail(check, "Level file %s: tileset name %s has no graphics-set digit 1..5", name,
+                                f.tileset_name.data());
+    if (!name_field_valid(f.map_name))
+        return level_check_fail(check, "Level file %s: map name is not a plain name", name);
+    if (f.map_width < 1 || f.map_height < 1 || f.map_width > level_map_side_max ||
+        f.map_height > level_map_side_max)
+        return level_check_fail(check, "Level file %s: map size %d x %d (1..%d each)", name, f.map_width,
+                                f.map_height, level_map_side_max);
+    if (f.player_count < 1 || f.player_count > level_max_players)
+        return level_check_fail(check, "Level file %s: player count %d (1..4)", name, f.player_count);
+
+    for (int p = 0; p < f.player_count; ++p) {
+        f.blocks[p].unused = r.u8();
+        f.blocks[p].count = r.i16();
+        r.u32();
+        if (f.blocks[p].count < 0)
+            return level_check_fail(check, "Level file %s: start unit count %d of player %d", name,
+                                    f.blocks[p].count, p);
+    }
+    // Every count is known now: the file must have exactly the size they give.
+    std::int16_t buildings = 0;
+    {
+        ByteReader probe(bytes);
+        probe.seek(r.pos());
+        std::size_t units = 0;
+        for (int p = 0; p < f.player_count; ++p) units += static_cast<std::size_t>(f.blocks[p].count);
+        probe.skip(units * unit_record_size);
+        buildings = probe.i16();
+        const std::size_t want = r.pos() + units * unit_record_size + 2 +
+                                 (buildings > 0 ? static_cast<std::size_t>(buildings) * building_record_size : 0) +
+                                 16;
+        if (!r.ok() || !probe.ok() || buildings < 0 || want != bytes.size())
+            return level_check_fail(check, "Level file %s has the wrong size (%zu bytes; its counts give %zu)", name,
+                                    bytes.size(), probe.ok() && buildings >= 0 ? want : bytes.size() + 1);
+    }
+    for (int p = 0; p < f.player_count; ++p) {
+        LevelStartBlock& block = f.blocks[p];
+        block.rows = nullptr;
+        if (block.count <= 0) continue;
+        block.rows = pool_alloc_array<UnitRecord>(static_cast<std::uint32_t>(block.count));
+        for (int i = 0; i < block.count; ++i) {
+            unit_read(r, block.rows[i]);
+            if (!unit_row_check(block.rows[i], name, p, i, f, check)) {
+                level_file_release(f);
+                return false;
+            }
+            block.rows[i].team = static_cast<std::uint8_t>(p);
+        }
+    }
+    f.building_count = r.i16();
+    if (f.building_count > 0) {
+        f.buildings = pool_alloc_array<Building>(static_cast<std::uint32_t>(f.building_count));
+        for (int i = 0; i < f.building_count; ++i) {
+            building_read(r, f.buildings[i]);
+            if (!building_row_check(f.buildings[i], name, i, f, check)) {
+                level_file_release(f);
+                return false;
+            }
+        }
+    }
+    for (auto& v : f.start_view_x) v = r.i16();
+    for (auto& v : f.start_view_y) v = r.i16();
+    (void)buildings;
+    return true;
+}
+
+bool level_settings_decode(std::span<const std::uint8_t> bytes, const char* name, LevelSettings& s,
+                           LevelCheck& check) {
+    if (bytes.size() != level_settings_size)
+        return level_check_fail(check, "Level settings %s has the wrong size (%zu bytes, %u expected)", name,
+                                bytes.size(), level_settings_size);
+    std::memcpy(s.bytes.data(), bytes.data(), level_settings_size);
+    if (s.portal_level() < 1 || s.portal_level() > level_progress_levels)
+        return level_check_fail(check, "Level settings %s: portal level %u (1..%d)", name, s.portal_level(),
+                                level_progress_levels);
+    for (int i = 0; i < 2; ++i)
+        if (s.critter_variant(i) >= level_critter_variant_count)
+            return level_check_fail(check, "Level settings %s: critter variant %d is %u (0..1)", name, i,
+                                    s.critter_variant(i));
+    if (s.challenge_tool() >= level_tool_count)
+        return level_check_fail(check, "Level settings %s: challenge tool %u (0..12)", name, s.challenge_tool());
+    if (s.game_mode() >= level_game_mode_count)
+        return level_check_fail(check, "Level settings %s: game mode %u (0..8)", name, s.game_mode());
+    if (s.things_max() > unit_link_mask)
+        return level_check_fail(check, "Level settings %s: things maximum %u (at most %u)", name, s.things_max(),
+                                unit_link_mask);
+    return true;
+}
+
+bool level_gfx_decode(std::span<const std::uint8_t> bytes, const char* name, LevelGraphicsIndex& g,
+                      LevelCheck& check) {
+    if (bytes.size() != level_graphics_index_size)
+        return level_check_fail(check, "Graphics index %s has the wrong size (%zu bytes, %u expected)", name,
+                                bytes.size(), level_graphics_index_size);
+    ByteReader r(bytes);
+    level_gfx_read(r, g);
+    for (int slot : {gfx_slot::sprites32, gfx_slot::sprites16, gfx_slot::palette, gfx_slot::night_palette,
+                     gfx_slot::tile_hints})
+        if (!name_field_valid(g.slot[slot]))
+            return level_check_fail(check, "Graphics index %s: name in slot %d is not a plain name", name, slot);
+    if (!tune_name_valid(g.session_level_tune))
+        return level_check_fail(check, "Graphics index %s: level tune is not a plain name", name);
+    for (int i = 0; i < level_cloud_shape_count; ++i) {
+        const std::int32_t off = g.cloud_shape_offsets[i];
+        const std::int32_t w = g.cloud_shape_widths[i];
+        const std::int32_t h = g.cloud_shape_heights[i];
+        if (off < 0 || w < 0 || h < 0 || w > static_cast<std::int32_t>(clouds_width) ||
+            (w > 0 && h > 0 &&
+             static_cast<std::int64_t>(off) + static_cast<std::int64_t>(h - 1) * clouds_width + w >
+                 static_cast<std::int64_t>(clouds_size)))
+            return level_check_fail(check, "Graphics index %s: cloud shape %d lies outside the cloud picture", name,
+                                    i);
+    }
+    for (int t = 0; t < building_type_count; ++t) {
+        const int w = g.overlay_w[t];
+        const int h = g.overlay_h[t];
+        const int first = g.overlay_pattern[t];
+        if (w < 0 || h < 0 || first < 0 || first + w * h > level_overlay_pattern_codes)
+            return level_check_fail(check, "Graphics index %s: overlay pattern of building type %d is out of range",
+                                    name, t);
+    }
+    for (int i = 0; i < level_overlay_pattern_codes; ++i)
+        if (g.overlay_normal[i] < 0 || g.overlay_normal[i] >= level_tile_count || g.overlay_damaged[i] < 0 ||
+            g.overlay_damaged[i] >= level_tile_count)
+            return level_check_fail(check, "Graphics index %s: overlay tile code %d is past the tile sheet", name, i);
+    return true;
+}
+
+bool level_map_check(std::span<const std::uint8_t> bytes, const char* name, int width, int height,
+                     LevelCheck& check) {
+    const std::size_t want = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 2;
+    if (bytes.size() != want)
+        return level_check_fail(check, "Map %s has the wrong size (%zu bytes, %zu for %d x %d cells)", name,
+                                bytes.size(), want, width, height);
+    for (std::size_t i = 0; i < want; i += 2) {
+        const std::uint16_t code = bytes_get_u16(bytes, i);
+        if (code >= level_tile_count)
+            return level_check_fail(check, "Map %s: tile code %u at cell (%zu, %zu) is past the tile sheet", name,
+                                    code, (i / 2) % static_cast<std::size_t>(width),
+                                    (i / 2) / static_cast<std::size_t>(width));
+    }
+    return true;
+}
+
+std::uint64_t level_pool_need(const LevelFile& f, const LevelSettings& s) {
+    const std::uint64_t units = s.units_max();
+    const std::uint64_t objects = s.objects_max();
+    const std::uint64_t things = s.things_max();
+    const std::uint64_t buildings =
+        std::uint64_t{s.added_buildings_max()} + static_cast<std::uint64_t>(f.building_count > 0 ? f.building_count : 0);
+    const std::uint64_t cells = static_cast<std::uint64_t>(f.map_width) *
+                                static_cast<std::uint64_t>(f.map_height + level_spare_rows);
+    std::uint64_t n = 0;
+    n += static_cast<std::uint64_t>(f.player_count) * (units + 1) * unit_record_size;
+    n += (4 * units + objects + things) * 16;
+    n += (objects + 1) * 64;
+    n += (things + 1) * 22;
+    n += (buildings + 1) * building_record_size;
+    n += (std::uint64_t{s.features_max()} + 1) * 16;
+    n += (std::uint64_t{s.tile_anims_max()} + 1) * 16;
+    n += cells * 2 + 2 + static_cast<std::uint64_t>(f.map_height + level_spare_rows) * 4;
+    return n;
+}
+
+bool level_check_together(const LevelFile& f, const char* name, const LevelSettings& s, LevelCheck& check) {
+    for (int p = 0; p < f.player_count; ++p)
+        if (f.blocks[p].count > s.units_max())
+            return level_check_fail(check, "Level file %s: player %d has %d start units, above the maximum %u",
+                                    name, p, f.blocks[p].count, s.units_max());
+    if (f.building_count + s.added_buildings_max() > 0x7FFF)
+        return level_check_fail(check, "Level file %s: %d buildings and %u added ones exceed the building array",
+                                name, f.building_count, s.added_buildings_max());
+    for (int i = 0; i < level_mine_count; ++i) {
+        const int x = s.mine_x(i);
+        if (x == -1) break;
+        const int y = s.mine_y(i);
+        if (x < 0 || y < 0 || x >= f.map_width || y >= f.map_height)
+            return level_check_fail(check, "Level settings of %s: mine %d at (%d, %d) is off the map", name, i, x, y);
+    }
+    if (s.challenge() && (s.challenge_x() < 0 || s.challenge_y() < 0 || s.challenge_x() >= f.map_width ||
+                          s.challenge_y() >= f.map_height))
+        return level_check_fail(check, "Level settings of %s: challenge point (%d, %d) is off the map", name,
+                                s.challenge_x(), s.challenge_y());
+    const std::uint64_t need = level_pool_need(f, s);
+    const std::uint64_t room = pool_base ? std::uint64_t{pool_size} - pool_bytes_in_use() : 0;
+    if (need > room)
+        return level_check_fail(check,
+                                "Level settings of %s: its capacities need %llu bytes, more than the %llu free in the "
+                                "memory pool",
+                                name, static_cast<unsigned long long>(need), static_cast<unsigned long long>(room));
+    return true;
+}
