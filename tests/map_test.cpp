@@ -1,0 +1,320 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "support/test_map.h"
+#include "world/map.h"
+#include "world/sim.h"
+
+namespace {
+
+struct ClassCase {
+    std::uint16_t code;
+    std::uint8_t cls;
+};
+
+TEST(TileClass, FollowsItsRangesAtEveryBoundary) {
+    const ClassCase cases[] = {
+        {0, 1},    {39, 1},   {40, 2},   {93, 2},    {94, 1},    {102, 1},   {119, 1},  {120, 6},
+        {179, 6},  {180, 7},  {339, 7},  {340, 5},   {359, 5},   {360, 0},   {939, 0},  {940, 3},
+        {1119, 3}, {1120, 0}, {1279, 0}, {1280, 0},  {65535, 0},
+    };
+    for (const ClassCase& c : cases) {
+        tile_class_code = c.code;
+        tile_class_result = 99;
+        EXPECT_EQ(tile_class(), c.cls) << "code " << c.code;
+        EXPECT_EQ(tile_class_result, c.cls) << "code " << c.code;
+    }
+}
+
+struct ProbeCase {
+    std::int16_t x, y;
+    std::uint8_t inside;
+    std::int16_t cell_x, cell_y, sub_x, sub_y;
+};
+
+TEST(MapProbe, FindsCellSubCellAndTileAndRefusesPointsOffTheMap) {
+    TestMap map(5, 4);  // 80 x 64 pixels
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x) map.at(x, y) = static_cast<std::uint16_t>(100 + map.index(x, y));
+    const ProbeCase cases[] = {
+        {0, 0, 1, 0, 0, 0, 0},     {79, 63, 1, 4, 3, 15, 15}, {37, 18, 1, 2, 1, 5, 2},
+        {80, 0, 0, 0, 0, 0, 0},    {0, 64, 0, 0, 0, 0, 0},    {-1, 0, 0, 0, 0, 0, 0},
+        {0, -1, 0, 0, 0, 0, 0},    {-32768, 5, 0, 0, 0, 0, 0}, {79, 32767, 0, 0, 0, 0, 0},
+    };
+    for (const ProbeCase& c : cases) {
+        map_probe_x = c.x;
+        map_probe_y = c.y;
+        map_probe_tile = 7;
+        ASSERT_EQ(map_probe(), c.inside) << c.x << "," << c.y;
+        if (!c.inside) {
+            EXPECT_EQ(map_probe_tile, 7) << "outputs untouched";
+            continue;
+        }
+        EXPECT_EQ(map_probe_cell_x, c.cell_x);
+        EXPECT_EQ(map_probe_cell_y, c.cell_y);
+        EXPECT_EQ(map_probe_sub_x, c.sub_x);
+        EXPECT_EQ(map_probe_sub_y, c.sub_y);
+        EXPECT_EQ(map_probe_cell_index, map.index(c.cell_x, c.cell_y));
+        EXPECT_EQ(map_probe_tile, 100 + map.index(c.cell_x, c.cell_y));
+    }
+}
+
+struct NeighbourCase {
+    int x, y;
+    std::array<std::uint8_t, 8> valid;  // NW, N, NE, W, E, SW, S, SE
+};
+
+TEST(MapNeighbours, IndicesAroundTheCentreAndOnlyCellsOfTheMapValid) {
+    TestMap map(5, 4);
+    const NeighbourCase cases[] = {
+        {2, 1, {1, 1, 1, 1, 1, 1, 1, 1}},  // interior
+        {0, 0, {0, 0, 0, 0, 1, 0, 1, 1}},  // north-west corner
+        {4, 1, {1, 1, 0, 1, 0, 1, 1, 0}},  // east edge: east is off the map, not the next row
+        {0, 2, {0, 1, 1, 0, 1, 0, 1, 1}},  // west edge: west is off the map, not the row above
+        {4, 3, {1, 1, 0, 1, 0, 0, 0, 0}},  // south-east corner: the slack rows are off the map
+    };
+    for (const NeighbourCase& c : cases) {
+        map_neighbour_centre = map.index(c.x, c.y);
+        map_neighbour_row = static_cast<std::int16_t>(c.y);
+        map_neighbours_index();
+        map_neighbours_valid();
+        const std::int32_t i = map_neighbour_centre;
+        const std::array<std::int32_t, 8> want{i - 6, i - 5, i - 4, i - 1, i + 1, i + 4, i + 5, i + 6};
+        EXPECT_EQ(map_neighbour_index, want);
+        EXPECT_EQ(map_neighbour_valid, c.valid) << c.x << "," << c.y;
+    }
+    // A centre that does not lie in the row given, or a row off the map, has no valid neighbour.
+    map_neighbour_centre = map.index(1, 2);
+    map_neighbour_row = 1;
+    map_neighbours_valid();
+    EXPECT_EQ(map_neighbour_valid, (std::array<std::uint8_t, 8>{}));
+    map_neighbour_row = 4;
+    map_neighbours_valid();
+    EXPECT_EQ(map_neighbour_valid, (std::array<std::uint8_t, 8>{}));
+}
+
+struct DirectionCase {
+    int dx, dy;
+    std::uint8_t major;
+    std::int16_t major_delta;
+    std::uint8_t minor;
+    std::int16_t minor_delta;
+};
+
+TEST(MapDirection, MajorAxisIsTheLongerAndTiesGoVertical) {
+    const DirectionCase cases[] = {
+        {5, -2, 1, 5, 0, -2},  {-5, 2, 3, -5, 2, 2},  {2, -5, 0, -5, 1, 2}, {-2, 5, 2, 5, 3, -2},
+        {3, 3, 2, 3, 1, 3},    {-3, -3, 0, -3, 3, -3}, {3, -3, 0, -3, 1, 3}, {-3, 3, 2, 3, 3, -3},
+        {0, 0, 2, 0, 1, 0},    {7, 0, 1, 7, 2, 0},
+    };
+    for (const DirectionCase& c : cases) {
+        map_dir_from_x = 100;
+        map_dir_from_y = 200;
+        map_dir_to_x = static_cast<std::int16_t>(100 + c.dx);
+        map_dir_to_y = static_cast<std::int16_t>(200 + c.dy);
+        map_direction_between();
+        EXPECT_EQ(map_dir_major, c.major) << c.dx << "," << c.dy;
+        EXPECT_EQ(map_dir_major_delta, c.major_delta) << c.dx << "," << c.dy;
+        EXPECT_EQ(map_dir_minor, c.minor) << c.dx << "," << c.dy;
+        EXPECT_EQ(map_dir_minor_delta, c.minor_delta) << c.dx << "," << c.dy;
+    }
+}
+
+TEST(AngleSine, HoldsRoundedSinesScaledBy16384) {
+    const std::pair<int, int> cases[] = {{0, 0},     {1, 286},    {30, 8192},  {45, 11585}, {90, 16384},
+                                         {180, 0},   {210, -8192}, {270, -16384}, {359, -286}, {360, 0}};
+    for (auto [d, s] : cases) EXPECT_EQ(angle_sine_table[static_cast<std::size_t>(d)], s) << d;
+    for (int d = 0; d <= 180; ++d) {
+        EXPECT_EQ(angle_sine_table[static_cast<std::size_t>(d)], angle_sine_table[static_cast<std::size_t>(180 - d)]);
+        EXPECT_EQ(angle_sine_table[static_cast<std::size_t>(d)],
+                  -angle_sine_table[static_cast<std::size_t>(360 - d)]);
+    }
+}
+
+struct AdvanceCase {
+    std::int16_t value, amount, base;
+    std::int32_t carry;
+    std::int16_t result;
+    std::int32_t new_carry;
+    std::int16_t value_after;
+};
+
+TEST(AngleAdvance, MovesAlongTheSineWithAFractionCarriedOnlyForSmallNonNegativeSteps) {
+    const AdvanceCase cases[] = {
+        {90, 3, 10, 0, 13, 0, 90},              // whole steps drop the carry
+        {30, 1, 0, 0, 0, 8192, 30},             // half a step is carried
+        {30, 1, 0, 8192, 1, 0, 30},             // and completes the next step
+        {270, 1, 5, 0, 4, 0, 270},              // negative sines floor and never carry
+        {181, 1, 5, 0, 4, 0, 181},
+        {-90, 2, 0, 0, -2, 0, 270},             // brought into 0..360
+        {400, 0, 9, 5000, 9, 5000, 40},         // amount 0 keeps the carry
+        {720, 1, 0, 0, 0, 0, 360},
+        {90, 1, 32767, 0, -32768, 0, 90},       // 16-bit arithmetic
+    };
+    for (const AdvanceCase& c : cases) {
+        angle_value = c.value;
+        angle_amount = c.amount;
+        angle_base = c.base;
+        EXPECT_EQ(angle_advance(c.carry), c.new_carry) << c.value << " " << c.amount;
+        EXPECT_EQ(angle_result, c.result) << c.value << " " << c.amount;
+        EXPECT_EQ(angle_value, c.value_after) << c.value;
+    }
+}
+
+TEST(AngleAdvance, PerpendicularFollowsTheCosineAndKeepsTheTurnedAngle) {
+    angle_value = 0;
+    angle_amount = 10;
+    angle_base = 100;
+    angle_advance_perp(0);
+    EXPECT_EQ(angle_result_perp, 110);
+    EXPECT_EQ(angle_fraction_perp, 0);
+    EXPECT_EQ(angle_value, 90);
+
+    angle_value = 300;  // 390 -> 30
+    angle_amount = 1;
+    angle_base = 7;
+    angle_advance_perp(0);
+    EXPECT_EQ(angle_value, 30);
+    EXPECT_EQ(angle_result_perp, 7);
+    EXPECT_EQ(angle_fraction_perp, 8192);
+}
+
+TEST(AngleDirection, SixteenDirectionsFromADelta) {
+    struct Case {
+        std::int16_t dx, dy;
+        int dir;
+    };
+    const Case cases[] = {
+        {0, 0, -1},     {5, 0, 0},       {-5, 0, 8},      {0, 5, 12},      {0, -5, 4},
+        {100, -19, 0},  {100, -20, 1},   {100, -70, 1},   {100, -71, 2},   {100, -148, 2},
+        {100, -149, 3}, {100, -479, 3},  {100, -480, 4},  {100, 19, 0},    {100, 20, 15},
+        {100, 480, 12}, {-100, -20, 7},  {-100, -19, 8},  {-100, 20, 9},   {-100, 100, 10},
+        {-1, 32767, 12}, {32767, -1, 0},
+    };
+    for (const Case& c : cases) {
+        angle_dx = c.dx;
+        angle_dy = c.dy;
+        EXPECT_EQ(angle_direction_from_delta(), c.dir) << c.dx << "," << c.dy;
+    }
+}
+
+TEST(AngleSector, FirstBoundAboveTheAngleWithTheLastSectorFoldedToZero) {
+    const std::pair<int, int> cases[] = {{0, 0},  {11, 0},   {12, 1},   {34, 1},  {35, 2},   {180, 8},
+                                         {349, 15}, {350, 0}, {359, 0},  {360, 0}, {372, 1},  {-1, 0},
+                                         {-348, 1}, {-700, 1}, {-32768, 0}};
+    angle_sector_table = angle_sector_bounds.data();
+    for (auto [in, want] : cases) {
+        angle_sector_input = static_cast<std::int16_t>(in);
+        EXPECT_EQ(angle_sector(), want) << in;
+    }
+}
+
+TEST(MapClamp, ViewStaysOnTheMapAndReportsWhetherItMoved) {
+    TestMap map(40, 30);  // 640 x 480
+    struct Case {
+        std::int16_t x, y;
+        int same;
+        std::int16_t wx, wy;
+    };
+    const Case cases[] = {{100, 100, 1, 100, 100}, {0, 0, 1, 0, 0},     {624, 432, 1, 624, 432},
+                          {-5, 10, 0, 0, 10},      {700, 500, 0, 624, 432}, {625, -1, 0, 624, 0}};
+    for (const Case& c : cases) {
+        std::int16_t x = c.x, y = c.y;
+        EXPECT_EQ(map_clamp_view(&x, &y), c.same) << c.x << "," << c.y;
+        EXPECT_EQ(x, c.wx);
+        EXPECT_EQ(y, c.wy);
+    }
+}
+
+TEST(MapClamp, AMapSmallerThanTheViewPinsTheOriginAtZero) {
+    TestMap map(1, 2);  // 16 x 32: narrower than a cell of slack and shorter than 48
+    std::int16_t x = 5, y = 5;
+    EXPECT_EQ(map_clamp_view(&x, &y), 0);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    EXPECT_EQ(map_clamp_view(&x, &y), 1);
+}
+
+TEST(MapClamp, PositionKeepsABoxOnTheMap) {
+    TestMap map(10, 8);  // 160 x 128
+    struct Case {
+        std::int16_t x, y, w, h, wx, wy;
+    };
+    const Case cases[] = {{-3, -4, 16, 16, 0, 0}, {50, 60, 16, 16, 50, 60}, {144, 112, 16, 16, 144, 112},
+                          {150, 100, 16, 16, 144, 100}, {10, 119, 16, 8, 10, 119}, {10, 120, 16, 8, 10, 112}};
+    for (const Case& c : cases) {
+        std::int16_t x = c.x, y = c.y;
+        map_clamp_position(&x, &y, c.w, c.h);
+        EXPECT_EQ(x, c.wx) << c.x << "," << c.y;
+        EXPECT_EQ(y, c.wy) << c.x << "," << c.y;
+    }
+}
+
+TEST(MapCountLand, CountsNonWaterEdgeNeighboursAndNothingOffTheMap) {
+    TestMap map(4, 3);  // all ground
+    map.at(2, 0) = 345;
+    struct Case {
+        std::int16_t cx, cy;
+        int count;
+    };
+    const Case cases[] = {
+        {1, 1, 4},  // all four neighbours are ground
+        {2, 1, 3},  // north is water
+        {3, 1, 3},  // east column: its east neighbour is off the map, not the next row's first cell
+        {1, 2, 3},  // south row: the slack row below is off the map
+        {0, 1, 0},  {1, 0, 0}, {4, 1, 0}, {1, 3, 0}, {-1, -1, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(map_count_land_neighbours(c.cx, c.cy), c.count) << c.cx << "," << c.cy;
+}
+
+TEST(TileBlocks, StampWritesTheInclusiveBlockAndStopsAtTheEastEdge) {
+    TestMap map(4, 3, 5);
+    const std::uint16_t list[] = {1, 2, 3, 4, 6, 7};
+    tile_stamp_block(map.index(1, 1), 1, 1, list);  // 2 x 2
+    EXPECT_EQ(map.at(1, 1), 1);
+    EXPECT_EQ(map.at(2, 1), 2);
+    EXPECT_EQ(map.at(1, 2), 3);
+    EXPECT_EQ(map.at(2, 2), 4);
+    EXPECT_EQ(map.at(0, 1), 5);
+    EXPECT_EQ(map.at(3, 1), 5);
+
+    map.fill(5);
+    tile_stamp_block(map.index(3, 0), 2, 1, list);  // 3 x 2 block at the east column
+    EXPECT_EQ(map.at(3, 0), 1);
+    EXPECT_EQ(map.at(3, 1), 4);
+    EXPECT_EQ(map.at(0, 1), 5) << "no wrap into the next row";
+    EXPECT_EQ(map.at(1, 1), 5);
+    EXPECT_EQ(map.at(0, 2), 5);
+
+    // A block reaching past the slack rows writes only what is stored.
+    std::vector<std::uint16_t> tall(41, 9);
+    tile_stamp_block(map.index(0, 2), 0, 40, tall.data());
+    EXPECT_EQ(map.at(0, 2), 9);
+    EXPECT_EQ(map.at(1, 2), 5);
+}
+
+TEST(TileBlocks, ClearTurnsAllButShoreAndWaterIntoRandomGround) {
+    TestMap map(4, 3, 400);
+    map.at(1, 0) = 45;
+    map.at(2, 0) = 350;
+    map.at(0, 1) = 940;
+    sim_srand(77);
+    std::uint32_t ref = 77;
+    auto draw = [&] {
+        ref = ref * 1103515245u + 12345u;
+        return static_cast<std::uint16_t>(((ref >> 16) & 0x7FFF) % 20);
+    };
+    tile_clear_block(0, 2, 1);  // columns 0..2, rows 0..1
+    EXPECT_EQ(map.at(0, 0), draw());
+    EXPECT_EQ(map.at(1, 0), 45);
+    EXPECT_EQ(map.at(2, 0), 350);
+    EXPECT_EQ(map.at(0, 1), draw());
+    EXPECT_EQ(map.at(1, 1), draw());
+    EXPECT_EQ(map.at(2, 1), draw());
+    EXPECT_EQ(map.at(3, 0), 400);
+    EXPECT_EQ(map.at(0, 2), 400);
+}
+
+}  // namespace

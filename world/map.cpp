@@ -1,0 +1,290 @@
+#include "world/map.h"
+
+#include <cstdlib>
+
+#include "world/sim.h"
+
+// ---------------------------------------------------------------- storage
+std::uint16_t* map_cells = nullptr;
+std::int32_t* map_row_offsets = nullptr;
+std::uint16_t map_width = 0;
+std::uint16_t map_height = 0;
+std::uint16_t map_width_px = 0;
+std::uint16_t map_height_px = 0;
+std::uint32_t map_cell_count = 0;
+
+std::int32_t map_storage_count() {
+    if (!map_cells) return 0;
+    return (static_cast<std::int32_t>(map_height) + map_slack_rows) * static_cast<std::int32_t>(map_width);
+}
+
+// ---------------------------------------------------------------- tile classes
+std::uint16_t tile_class_code = 0;
+std::uint8_t tile_class_result = 0;
+
+std::uint8_t tile_class_of(std::uint16_t code) {
+    if (code < 40) return tile_class_ground;
+    if (code < 94) return tile_class_shore;
+    if (code < 120) return tile_class_ground;
+    if (code < 180) return tile_class_special;
+    if (code < 340) return tile_class_feature;
+    if (code < 360) return tile_class_water;
+    if (code < 940) return tile_class_other;
+    if (code < 1120) return tile_class_structure;
+    return tile_class_other;
+}
+
+std::uint8_t tile_class() {
+    tile_class_result = tile_class_of(tile_class_code);
+    return tile_class_result;
+}
+
+// ---------------------------------------------------------------- the probe
+std::int16_t map_probe_x = 0;
+std::int16_t map_probe_y = 0;
+std::int16_t map_probe_cell_x = 0;
+std::int16_t map_probe_cell_y = 0;
+std::int16_t map_probe_sub_x = 0;
+std::int16_t map_probe_sub_y = 0;
+std::int32_t map_probe_cell_index = 0;
+std::uint16_t map_probe_tile = 0;
+
+std::uint8_t map_probe() {
+    const int x = map_probe_x;
+    const int y = map_probe_y;
+    if (x < 0 || x >= map_width_px || y < 0 || y >= map_height_px || !map_cells) return 0;
+    map_probe_cell_x = static_cast<std::int16_t>(x >> 4);
+    map_probe_cell_y = static_cast<std::int16_t>(y >> 4);
+    map_probe_sub_x = static_cast<std::int16_t>(x & 15);
+    map_probe_sub_y = static_cast<std::int16_t>(y & 15);
+    map_probe_cell_index = map_row_offsets[map_probe_cell_y] + map_probe_cell_x;
+    map_probe_tile = map_cells[map_probe_cell_index];
+    return 1;
+}
+
+// ---------------------------------------------------------------- neighbours
+std::int32_t map_neighbour_centre = 0;
+std::int16_t map_neighbour_row = 0;
+std::array<std::int32_t, 8> map_neighbour_index{};
+std::array<std::uint8_t, 8> map_neighbour_valid{};
+
+void map_neighbours_index() {
+    const std::int32_t i = map_neighbour_centre;
+    const std::int32_t w = map_width;
+    map_neighbour_index = {i - w - 1, i - w, i - w + 1, i - 1, i + 1, i + w - 1, i + w, i + w + 1};
+}
+
+void map_neighbours_valid() {
+    map_neighbour_valid.fill(0);
+    const std::int32_t w = map_width;
+    const std::int32_t y = map_neighbour_row;
+    if (w <= 0 || y < 0 || y >= map_height) return;
+    const std::int32_t row_start = y * w;
+    const std::int32_t x = map_neighbour_centre - row_start;
+    if (x < 0 || x >= w) return;
+    const bool up = y - 1 >= 0;
+    const bool down = y + 1 < map_height;
+    const bool left = x - 1 >= 0;
+    const bool right = x + 1 < w;
+    map_neighbour_valid = {static_cast<std::uint8_t>(up && left), up, static_cast<std::uint8_t>(up && right),
+                           left, right, static_cast<std::uint8_t>(down && left), down,
+                           static_cast<std::uint8_t>(down && right)};
+}
+
+// ---------------------------------------------------------------- directions
+std::int16_t map_dir_from_x = 0;
+std::int16_t map_dir_from_y = 0;
+std::int16_t map_dir_to_x = 0;
+std::int16_t map_dir_to_y = 0;
+std::uint8_t map_dir_major = 0;
+std::int16_t map_dir_major_delta = 0;
+std::uint8_t map_dir_minor = 0;
+std::int16_t map_dir_minor_delta = 0;
+
+void map_direction_between() {
+    const int dx = map_dir_to_x - map_dir_from_x;
+    const int dy = map_dir_to_y - map_dir_from_y;
+    if (std::abs(dx) > std::abs(dy)) {
+        map_dir_major = dx < 0 ? 3 : 1;
+        map_dir_major_delta = static_cast<std::int16_t>(dx);
+        map_dir_minor = dy < 0 ? 0 : 2;
+        map_dir_minor_delta = static_cast<std::int16_t>(dy);
+    } else {
+        map_dir_major = dy < 0 ? 0 : 2;
+        map_dir_major_delta = static_cast<std::int16_t>(dy);
+        map_dir_minor = dx < 0 ? 3 : 1;
+        map_dir_minor_delta = static_cast<std::int16_t>(dx);
+    }
+}
+
+// ---------------------------------------------------------------- angles
+const std::array<std::int16_t, 361> angle_sine_table{
+    0, 286, 572, 857, 1143, 1428, 1713, 1997, 2280, 2563, 2845, 3126,
+    3406, 3686, 3964, 4240, 4516, 4790, 5063, 5334, 5604, 5872, 6138, 6402,
+    6664, 6924, 7182, 7438, 7692, 7943, 8192, 8438, 8682, 8923, 9162, 9397,
+    9630, 9860, 10087, 10311, 10531, 10749, 10963, 11174, 11381, 11585, 11786, 11982,
+    12176, 12365, 12551, 12733, 12911, 13085, 13255, 13421, 13583, 13741, 13894, 14044,
+    14189, 14330, 14466, 14598, 14726, 14849, 14968, 15082, 15191, 15296, 15396, 15491,
+    15582, 15668, 15749, 15826, 15897, 15964, 16026, 16083, 16135, 16182, 16225, 16262,
+    16294, 16322, 16344, 16362, 16374, 16382, 16384, 16382, 16374, 16362, 16344, 16322,
+    16294, 16262, 16225, 16182, 16135, 16083, 16026, 15964, 15897, 15826, 15749, 15668,
+    15582, 15491, 15396, 15296, 15191, 15082, 14968, 14849, 14726, 14598, 14466, 14330,
+    14189, 14044, 13894, 13741, 13583, 13421, 13255, 13085, 12911, 12733, 12551, 12365,
+    12176, 11982, 11786, 11585, 11381, 11174, 10963, 10749, 10531, 10311, 10087, 9860,
+    9630, 9397, 9162, 8923, 8682, 8438, 8192, 7943, 7692, 7438, 7182, 6924,
+    6664, 6402, 6138, 5872, 5604, 5334, 5063, 4790, 4516, 4240, 3964, 3686,
+    3406, 3126, 2845, 2563, 2280, 1997, 1713, 1428, 1143, 857, 572, 286,
+    0, -286, -572, -857, -1143, -1428, -1713, -1997, -2280, -2563, -2845, -3126,
+    -3406, -3686, -3964, -4240, -4516, -4790, -5063, -5334, -5604, -5872, -6138, -6402,
+    -6664, -6924, -7182, -7438, -7692, -7943, -8192, -8438, -8682, -8923, -9162, -9397,
+    -9630, -9860, -10087, -10311, -10531, -10749, -10963, -11174, -11381, -11585, -11786, -11982,
+    -12176, -12365, -12551, -12733, -12911, -13085, -13255, -13421, -13583, -13741, -13894, -14044,
+    -14189, -14330, -14466, -14598, -14726, -14849, -14968, -15082, -15191, -15296, -15396, -15491,
+    -15582, -15668, -15749, -15826, -15897, -15964, -16026, -16083, -16135, -16182, -16225, -16262,
+    -16294, -16322, -16344, -16362, -16374, -16382, -16384, -16382, -16374, -16362, -16344, -16322,
+    -16294, -16262, -16225, -16182, -16135, -16083, -16026, -15964, -15897, -15826, -15749, -15668,
+    -15582, -15491, -15396, -15296, -15191, -15082, -14968, -14849, -14726, -14598, -14466, -14330,
+    -14189, -14044, -13894, -13741, -13583, -13421, -13255, -13085, -12911, -12733, -12551, -12365,
+    -12176, -11982, -11786, -11585, -11381, -11174, -10963, -10749, -10531, -10311, -10087, -9860,
+    -9630, -9397, -9162, -8923, -8682, -8438, -8192, -7943, -7692, -7438, -7182, -6924,
+    -6664, -6402, -6138, -5872, -5604, -5334, -5063, -4790, -4516, -4240, -3964, -3686,
+    -3406, -3126, -2845, -2563, -2280, -1997, -1713, -1428, -1143, -857, -572, -286,
+    0,
+};
+
+const std::array<std::int16_t, 17> angle_sector_bounds{12,  35,  57,  80,  102, 125, 147, 170, 192,
+                                                       215, 237, 260, 282, 305, 327, 350, 360};
+
+std::int16_t angle_value = 0;
+std::int16_t angle_amount = 0;
+std::int16_t angle_base = 0;
+std::int16_t angle_result = 0;
+std::int16_t angle_result_perp = 0;
+std::int32_t angle_fraction_perp = 0;
+std::int16_t angle_dx = 0;
+std::int16_t angle_dy = 0;
+std::int16_t angle_sector_input = 0;
+const std::int16_t* angle_sector_table = angle_sector_bounds.data();
+
+std::int32_t angle_advance(std::int32_t carry) {
+    int a = angle_value;
+    while (a < 0) a += 360;
+    while (a > 360) a -= 360;
+    angle_value = static_cast<std::int16_t>(a);
+    const std::int32_t s = angle_sine_table[static_cast<std::size_t>(a)];
+    const std::int64_t t = static_cast<std::int64_t>(s) * angle_amount + carry;
+    // floor division by 16384
+    const std::int64_t whole = t >= 0 ? t / 16384 : -((-t + 16383) / 16384);
+    angle_result = static_cast<std::int16_t>(static_cast<std::uint16_t>(angle_base + whole));
+    if (s >= 0 && whole == 0) return static_cast<std::int32_t>(t - whole * 16384);
+    return 0;
+}
+
+void angle_advance_perp(std::int32_t carry) {
+    int a = angle_value + 90;
+    while (a > 360) a -= 360;
+    angle_value = static_cast<std::int16_t>(a);
+    angle_fraction_perp = angle_advance(carry);
+    angle_result_perp = angle_result;
+}
+
+int angle_direction_from_delta() {
+    const int dx = angle_dx;
+    const int dy = angle_dy;
+    if (dx == 0 && dy == 0) return -1;
+    if (dy == 0) return dx > 0 ? 0 : 8;
+    if (dx == 0) return dy > 0 ? 12 : 4;
+    const int r = std::abs(dy) * 100 / std::abs(dx);
+    const int k = r < 20 ? 0 : r < 71 ? 1 : r < 149 ? 2 : r < 480 ? 3 : 4;
+    if (dx > 0 && dy < 0) return k;
+    if (dx > 0) return k == 0 ? 0 : 16 - k;
+    if (dy < 0) return 8 - k;
+    return 8 + k;
+}
+
+int angle_sector() {
+    int a = angle_sector_input;
+    while (a < 0) a += 360;
+    while (a >= 360) a -= 360;
+    const std::int16_t* bounds = angle_sector_table ? angle_sector_table : angle_sector_bounds.data();
+    for (int k = 0; k < 17; ++k) {
+        if (a < bounds[k]) return k == 16 ? 0 : k;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------- clamps and counts
+int map_clamp_view(std::int16_t* x, std::int16_t* y) {
+    const int hx = map_width_px - 16;
+    const int hy = map_height_px - 48;
+    int nx = *x;
+    int ny = *y;
+    // On a map smaller than the view the origin stays at 0.
+    if (nx > hx) nx = hx;
+    if (nx < 0) nx = 0;
+    if (ny > hy) ny = hy;
+    if (ny < 0) ny = 0;
+    if (nx == *x && ny == *y) return 1;
+    *x = static_cast<std::int16_t>(nx);
+    *y = static_cast<std::int16_t>(ny);
+    return 0;
+}
+
+void map_clamp_position(std::int16_t* x, std::int16_t* y, std::int16_t w, std::int16_t h) {
+    if (*x < 0) *x = 0;
+    if (*y < 0) *y = 0;
+    if (*x + w >= map_width_px) *x = static_cast<std::int16_t>(map_width_px - 16);
+    if (*y + h >= map_height_px) *y = static_cast<std::int16_t>(map_height_px - 16);
+}
+
+int map_count_land_neighbours(std::int16_t cx, std::int16_t cy) {
+    if (cx < 1 || cx > map_width - 1 || cy < 1 || cy > map_height - 1 || !map_cells) return 0;
+    static constexpr int dx[4] = {-1, 1, 0, 0};
+    static constexpr int dy[4] = {0, 0, 1, -1};
+    int count = 0;
+    for (int k = 0; k < 4; ++k) {
+        const int nx = cx + dx[k];
+        const int ny = cy + dy[k];
+        // The east column and the south row past the map are off the map.
+        if (nx >= map_width || ny >= map_height) continue;
+        if (!tile_is_water(map_cells[map_row_offsets[ny] + nx])) ++count;
+    }
+    return count;
+}
+
+// ---------------------------------------------------------------- block writes
+namespace {
+
+// Visits the cells of the (w + 1) x (h + 1) block at index i that lie in the
+// storage and not past the east edge, in row order, with their running number.
+template <class F>
+void map_for_block(std::int32_t i, std::int16_t w, std::int16_t h, F&& visit) {
+    if (!map_cells || map_width == 0 || i < 0) return;
+    const std::int32_t stored_rows = map_height + map_slack_rows;
+    const std::int32_t column = i % map_width;
+    int n = 0;
+    for (int r = 0; r <= h; ++r) {
+        for (int k = 0; k <= w; ++k, ++n) {
+            if (r >= stored_rows || column + k >= map_width) continue;
+            const std::int64_t index = static_cast<std::int64_t>(map_row_offsets[r]) + k + i;
+            if (!map_index_stored(index)) continue;
+            visit(static_cast<std::int32_t>(index), n);
+        }
+    }
+}
+
+}  // namespace
+
+void tile_stamp_block(std::int32_t i, std::int16_t w, std::int16_t h, const std::uint16_t* list) {
+    if (!list) return;
+    map_for_block(i, w, h, [&](std::int32_t index, int n) { map_cells[index] = list[n]; });
+}
+
+void tile_clear_block(std::int32_t i, std::int16_t w, std::int16_t h) {
+    map_for_block(i, w, h, [&](std::int32_t index, int) {
+        const std::uint16_t code = map_cells[index];
+        if (!tile_is_shore(code) && !tile_is_water(code)) {
+            map_cells[index] = static_cast<std::uint16_t>(std::abs(sim_rand() % 20));
+        }
+    });
+}

@@ -1,0 +1,152 @@
+// The tile map: 16 x 16 pixel cells holding uint16 tile codes, the classes of
+// those codes, neighbours, directions and angles, and the queries and block
+// writes over the map. Like the rest of the world code the routines read their
+// inputs from and leave their results in the shared blocks below: a caller
+// fills the inputs, calls, and reads the outputs.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// ---------------------------------------------------------------- storage
+// map_cells holds (map_height + map_slack_rows) rows of map_width codes; cell
+// (x, y) is map_cells[map_row_offsets[y] + x]. The rows below the map hold
+// tile 0. map_row_offsets has one entry per stored row.
+constexpr int map_slack_rows = 21;
+constexpr int map_cell_px = 16;
+
+extern std::uint16_t* map_cells;
+extern std::int32_t* map_row_offsets;
+extern std::uint16_t map_width;      // cells
+extern std::uint16_t map_height;     // cells
+extern std::uint16_t map_width_px;   // map_width x 16
+extern std::uint16_t map_height_px;  // map_height x 16
+extern std::uint32_t map_cell_count;  // map_width x map_height
+
+// Number of codes the storage holds (the map and its slack rows).
+std::int32_t map_storage_count();
+// True when index addresses a code inside the storage.
+inline bool map_index_stored(std::int64_t index) { return index >= 0 && index < map_storage_count(); }
+
+// ---------------------------------------------------------------- tile classes
+enum TileClass : std::uint8_t {
+    tile_class_other = 0,      // building tiles and everything unlisted
+    tile_class_ground = 1,     // plain ground and its variants
+    tile_class_shore = 2,      // 40 + shore list index
+    tile_class_structure = 3,  // tiles of structures
+    tile_class_water = 5,
+    tile_class_special = 6,  // walkable special ground
+    tile_class_feature = 7,  // map-feature tiles
+};
+
+constexpr std::uint16_t tile_shore_first = 40;
+constexpr std::uint16_t tile_shore_last = 93;
+constexpr std::uint16_t tile_water_first = 340;
+constexpr std::uint16_t tile_water_last = 359;
+constexpr std::uint16_t tile_blocking_first = 94;  // these block the land/water tool as neighbours
+constexpr std::uint16_t tile_blocking_last = 102;
+constexpr std::uint16_t tile_variant_last = 119;
+constexpr std::uint16_t tile_feature_first = 180;
+constexpr std::uint16_t tile_feature_last = 339;
+
+inline bool tile_is_shore(std::uint16_t code) { return code >= tile_shore_first && code <= tile_shore_last; }
+inline bool tile_is_water(std::uint16_t code) { return code >= tile_water_first && code <= tile_water_last; }
+
+extern std::uint16_t tile_class_code;
+extern std::uint8_t tile_class_result;
+
+// The class of tile_class_code into tile_class_result (also returned).
+std::uint8_t tile_class();
+// The same for a code given directly.
+std::uint8_t tile_class_of(std::uint16_t code);
+
+// ---------------------------------------------------------------- the probe
+extern std::int16_t map_probe_x;  // in: pixels
+extern std::int16_t map_probe_y;
+extern std::int16_t map_probe_cell_x;  // out
+extern std::int16_t map_probe_cell_y;
+extern std::int16_t map_probe_sub_x;
+extern std::int16_t map_probe_sub_y;
+extern std::int32_t map_probe_cell_index;
+extern std::uint16_t map_probe_tile;
+
+// 0 when (map_probe_x, map_probe_y) lies outside the map; else fills the
+// outputs and returns 1.
+std::uint8_t map_probe();
+
+// ---------------------------------------------------------------- neighbours
+// In the order NW, N, NE, W, E, SW, S, SE.
+enum MapNeighbour : int { nb_nw, nb_n, nb_ne, nb_w, nb_e, nb_sw, nb_s, nb_se };
+
+extern std::int32_t map_neighbour_centre;  // in: cell index
+extern std::int16_t map_neighbour_row;     // in: row of the centre
+extern std::array<std::int32_t, 8> map_neighbour_index;
+extern std::array<std::uint8_t, 8> map_neighbour_valid;
+
+// The eight indices around map_neighbour_centre.
+void map_neighbours_index();
+// Which of them lie inside the map: a neighbour past the east or west edge is
+// off the map, never the next or previous row.
+void map_neighbours_valid();
+
+// ---------------------------------------------------------------- directions
+// 0 up, 1 right, 2 down, 3 left.
+extern std::int16_t map_dir_from_x;
+extern std::int16_t map_dir_from_y;
+extern std::int16_t map_dir_to_x;
+extern std::int16_t map_dir_to_y;
+extern std::uint8_t map_dir_major;
+extern std::int16_t map_dir_major_delta;
+extern std::uint8_t map_dir_minor;
+extern std::int16_t map_dir_minor_delta;
+
+// The major and minor axis from the from point to the to point; a tie takes
+// the vertical axis as major.
+void map_direction_between();
+
+// ---------------------------------------------------------------- angles
+// Whole degrees; entry d is round(sin(d degrees) x 16384).
+extern const std::array<std::int16_t, 361> angle_sine_table;
+extern const std::array<std::int16_t, 17> angle_sector_bounds;
+
+extern std::int16_t angle_value;  // in: degrees
+extern std::int16_t angle_amount;
+extern std::int16_t angle_base;
+extern std::int16_t angle_result;  // out
+extern std::int16_t angle_result_perp;
+extern std::int32_t angle_fraction_perp;
+extern std::int16_t angle_dx;  // in, for angle_direction_from_delta
+extern std::int16_t angle_dy;
+extern std::int16_t angle_sector_input;  // in, for angle_sector
+extern const std::int16_t* angle_sector_table;
+
+// angle_result := angle_base + sin(angle_value) x angle_amount, in 1/16384
+// steps with carry; returns the new carry.
+std::int32_t angle_advance(std::int32_t carry);
+// angle_value += 90, then angle_advance: angle_result_perp moves along the
+// cosine of the angle given, with its carry in angle_fraction_perp.
+void angle_advance_perp(std::int32_t carry);
+// Direction 0..15 (counter-clockwise from 0 = right; y grows downward) of
+// (angle_dx, angle_dy), or -1 for (0, 0).
+int angle_direction_from_delta();
+// Sector 0..15 of angle_sector_input by the 17 bounds angle_sector_table points to.
+int angle_sector();
+
+// ---------------------------------------------------------------- clamps and counts
+// Keeps a view origin within 0..map_width_px - 16, 0..map_height_px - 48;
+// returns 1 when nothing changed, else writes the clamped values and returns 0.
+int map_clamp_view(std::int16_t* x, std::int16_t* y);
+// Keeps a w x h box on the map.
+void map_clamp_position(std::int16_t* x, std::int16_t* y, std::int16_t w, std::int16_t h);
+// 0..4: how many of the cells W, E, S and N of (cx, cy) are not water; cells
+// off the map count as not land.
+int map_count_land_neighbours(std::int16_t cx, std::int16_t cy);
+
+// ---------------------------------------------------------------- block writes
+// Writes codes from list, row by row, into the (w + 1) x (h + 1) block whose
+// top-left cell has index i. Cells that would lie past the map's east edge or
+// outside the storage are skipped (their list entries still counted).
+void tile_stamp_block(std::int32_t i, std::int16_t w, std::int16_t h, const std::uint16_t* list);
+// Every code of the same (w + 1) x (h + 1) block that is neither shore nor
+// water becomes random ground 0..19.
+void tile_clear_block(std::int32_t i, std::int16_t w, std::int16_t h);
