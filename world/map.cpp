@@ -5,14 +5,6 @@
 #include "world/sim.h"
 
 // ---------------------------------------------------------------- storage
-std::uint16_t* map_cells = nullptr;
-std::int32_t* map_row_offsets = nullptr;
-std::uint16_t map_width = 0;
-std::uint16_t map_height = 0;
-std::uint16_t map_width_px = 0;
-std::uint16_t map_height_px = 0;
-std::uint32_t map_cell_count = 0;
-
 std::int32_t map_storage_count() {
     if (!map_cells) return 0;
     return (static_cast<std::int32_t>(map_height) + map_slack_rows) * static_cast<std::int32_t>(map_width);

@@ -8,20 +8,15 @@
 #include <array>
 #include <cstdint>
 
-// ---------------------------------------------------------------- storage
-// map_cells holds (map_height + map_slack_rows) rows of map_width codes; cell
-// (x, y) is map_cells[map_row_offsets[y] + x]. The rows below the map hold
-// tile 0. map_row_offsets has one entry per stored row.
-constexpr int map_slack_rows = 21;
-constexpr int map_cell_px = 16;
+#include "world/level.h"
 
-extern std::uint16_t* map_cells;
-extern std::int32_t* map_row_offsets;
-extern std::uint16_t map_width;      // cells
-extern std::uint16_t map_height;     // cells
-extern std::uint16_t map_width_px;   // map_width x 16
-extern std::uint16_t map_height_px;  // map_height x 16
-extern std::uint32_t map_cell_count;  // map_width x map_height
+// ---------------------------------------------------------------- storage
+// The map of the running level is kept with the level state (world/level.h):
+// map_cells holds (map_height + level_spare_rows) rows of map_width codes;
+// cell (x, y) is map_cells[map_row_offsets[y] + x]; the rows below the map
+// hold tile 0; map_row_offsets has one entry per stored row.
+constexpr int map_slack_rows = level_spare_rows;
+constexpr int map_cell_px = 16;
 
 // Number of codes the storage holds (the map and its slack rows).
 std::int32_t map_storage_count();
