@@ -20,6 +20,9 @@ extern PanelDock panel_dock_rects[4];
 // The control panel's screen rectangle.
 extern PanelRect panel_rect;
 
+// The tool each of the keys '1'..'8' selects.
+constexpr std::uint8_t panel_tool_keys[8] = {0, 1, 2, 3, 4, 6, 11, 5};
+
 // Places the panel at the dock rectangle of the local row's side and asks for
 // both parts to be drawn.
 void panel_place();

@@ -1,0 +1,34 @@
+// Frame update: the work of one frame of a running level except presentation,
+// the screen shake, the depth order of the draw list, the play-field clip, the
+// elimination of teams without units and the typed-key commands.
+#pragma once
+
+#include <cstdint>
+
+#include "interface/panel.h"
+#include "platform/cfg.h"
+#include "platform/drawlist.h"
+
+// Draw-list order: by lower edge plus absolute depth, then x, then tie-break;
+// negative when a is drawn first.
+int game_drawlist_compare(const DrawEntry& a, const DrawEntry& b);
+// The same for the runtime library's sort.
+int game_drawlist_compare_qsort(const void* a, const void* b);
+
+// What the play-field clip is made from.
+struct ViewClipSettings {
+    std::uint8_t display_mode;   // 1 = 320 x 240, 2 = 640 x 480
+    std::uint8_t view_double;
+    std::uint8_t alt_mode;       // the finale ignores the panel
+    std::uint8_t panel_side;     // 0 top, 1 right, 2 bottom, 3 left
+    ViewInset inset;
+    std::int16_t view_width;
+    std::int16_t view_height;
+    PanelDock dock;              // the dock rectangle of panel_side
+};
+// The play-field clip window and the visible tile counts.
+struct ViewClip {
+    std::int16_t left, top, right, bottom;
+    std::int16_t cols, rows;
+};
+ViewClip game_view_clip_rect(const ViewClipSettings& s);
