@@ -1,6 +1,7 @@
 #include "creatures/building.h"
 
 Building* building_array = nullptr;
+Building* building_current = nullptr;
 
 namespace {
 

@@ -79,3 +79,5 @@ constexpr std::array<std::uint8_t, building_type_count> building_type_capacity{1
 // The building array of the running level: level_building_capacity + 1
 // records, compact, ended by the first record whose cell x is the free marker.
 extern Building* building_array;
+// The building being acted on (none: null).
+extern Building* building_current;

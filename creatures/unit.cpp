@@ -5,6 +5,7 @@ std::uint16_t unit_capacity = 0;
 std::uint16_t unit_serial_next = 0;
 std::array<std::int32_t, unit_team_count> game_team_unit_count{};
 std::array<std::uint8_t, unit_team_count> unit_carry_flag{};
+UnitRecord* unit_current = nullptr;
 
 void unit_read(ByteReader& r, UnitRecord& u) {
     u.x = r.i16();

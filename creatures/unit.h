@@ -54,3 +54,6 @@ extern std::uint16_t unit_serial_next;
 extern std::array<std::int32_t, unit_team_count> game_team_unit_count;
 // Per team: 1 while a pogglet of the team carries an invention to its use point.
 extern std::array<std::uint8_t, unit_team_count> unit_carry_flag;
+
+// The unit being updated or acted on (none: null).
+extern UnitRecord* unit_current;

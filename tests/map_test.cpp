@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "interface/control.h"
 #include "support/test_map.h"
 #include "world/map.h"
 #include "world/sim.h"
@@ -315,6 +316,258 @@ TEST(TileBlocks, ClearTurnsAllButShoreAndWaterIntoRandomGround) {
     EXPECT_EQ(map.at(2, 1), draw());
     EXPECT_EQ(map.at(3, 0), 400);
     EXPECT_EQ(map.at(0, 2), 400);
+}
+
+}  // namespace
+
+namespace {
+
+// Team arrays and a building array for the running level, removed at the end.
+class UnitWorld {
+public:
+    explicit UnitWorld(int players, int capacity = 8) {
+        level_player_count = static_cast<std::uint16_t>(players);
+        unit_capacity = static_cast<std::uint16_t>(capacity);
+        for (int t = 0; t < 4; ++t) {
+            teams_[t].assign(static_cast<std::size_t>(capacity + 1), UnitRecord{});
+            for (UnitRecord& u : teams_[t]) u.x = level_free_marker;
+            unit_arrays[static_cast<std::size_t>(t)] = t < players ? teams_[t].data() : nullptr;
+        }
+        buildings_.assign(5, Building{});
+        for (Building& b : buildings_) b.cell_x = level_free_marker;
+        building_array = buildings_.data();
+        level_building_capacity = 4;
+    }
+    ~UnitWorld() {
+        unit_arrays.fill(nullptr);
+        building_array = nullptr;
+        unit_current = nullptr;
+        building_current = nullptr;
+        level_player_count = 0;
+        unit_capacity = 0;
+        level_building_capacity = 0;
+    }
+    UnitRecord& add(int team, std::int16_t x, std::int16_t y, std::uint8_t state = 0, std::uint8_t cls = 0) {
+        auto& v = teams_[team];
+        std::size_t i = 0;
+        while (v[i].x != level_free_marker) ++i;
+        v[i] = UnitRecord{};
+        v[i].x = x;
+        v[i].y = y;
+        v[i].state = state;
+        v[i].team = static_cast<std::uint8_t>(team);
+        v[i].class_byte = static_cast<std::uint8_t>(0x40 | cls);
+        v[i].causer = 4;
+        return v[i];
+    }
+    Building& add_building(std::int16_t cx, std::int16_t cy, std::uint8_t w, std::uint8_t h) {
+        std::size_t i = 0;
+        while (buildings_[i].cell_x != level_free_marker) ++i;
+        buildings_[i] = Building{};
+        buildings_[i].cell_x = cx;
+        buildings_[i].cell_y = cy;
+        buildings_[i].width = w;
+        buildings_[i].height = h;
+        return buildings_[i];
+    }
+
+private:
+    std::array<std::vector<UnitRecord>, 4> teams_;
+    std::vector<Building> buildings_;
+};
+
+TEST(MapHitTests, UnitFootRowAndSpanAgainstTheRectangle) {
+    map_query_rect = {200, 100, 120, 210};  // y0, x0, x1, y1
+    struct Case {
+        std::int16_t x, y;
+        std::uint8_t hit;
+    };
+    const Case cases[] = {
+        {85, 190, 1},  {84, 190, 0},  {120, 190, 1}, {121, 190, 0},  // span edges
+        {100, 185, 1}, {100, 184, 0}, {100, 195, 1}, {100, 196, 0},  // the foot row y + 15 decides
+    };
+    for (const Case& c : cases) {
+        UnitRecord u{};
+        u.x = c.x;
+        u.y = c.y;
+        map_unit_in_rect(u);
+        EXPECT_EQ(map_query_hit, c.hit) << c.x << "," << c.y;
+    }
+    map_query_rect = {200, 100, 105, 210};  // narrower than a unit
+    UnitRecord wide{};
+    wide.x = 95;
+    wide.y = 190;
+    map_unit_in_rect(wide);
+    EXPECT_EQ(map_query_hit, 1) << "a unit spanning the whole rectangle";
+    map_box_in_rect(95, 190);
+    EXPECT_EQ(map_query_hit, 0) << "a box needs a corner column inside";
+
+    map_query_rect = {200, 100, 120, 210};
+    const Case boxes[] = {{85, 185, 1}, {84, 185, 0}, {85, 184, 0}, {120, 210, 1}, {121, 210, 0}, {120, 211, 0},
+                          {110, 195, 1}};
+    for (const Case& c : boxes) {
+        map_box_in_rect(c.x, c.y);
+        EXPECT_EQ(map_query_hit, c.hit) << "box " << c.x << "," << c.y;
+    }
+}
+
+TEST(MapHitTests, UnitAtPointTakesTheFirstInTeamOrderWithInclusiveFarEdges) {
+    UnitWorld world(3);
+    world.add(0, 100, 100);
+    UnitRecord& b = world.add(1, 110, 100);
+    UnitRecord& c = world.add(2, 200, 300);
+    struct Case {
+        std::int16_t x, y;
+        std::uint8_t team;
+        const UnitRecord* want;
+    };
+    const Case cases[] = {
+        {116, 116, 4, &unit_arrays[0][0]}, {117, 116, 4, &b}, {116, 117, 4, nullptr}, {99, 100, 4, nullptr},
+        {112, 110, 1, &b},  {112, 110, 2, nullptr}, {216, 316, 2, &c}, {200, 300, 3, nullptr},
+    };
+    for (const Case& k : cases) {
+        map_query_x = k.x;
+        map_query_y = k.y;
+        map_query_team = k.team;
+        unit_current = &c;
+        map_unit_at_point();
+        EXPECT_EQ(unit_current, k.want) << k.x << "," << k.y << " team " << int(k.team);
+    }
+    map_query_team = 4;
+}
+
+TEST(MapHitTests, BuildingAtCoversItsCellsWithExclusiveFarEdges) {
+    UnitWorld world(1);
+    world.add_building(2, 3, 3, 2);  // pixels 32..79 x 48..79
+    Building& second = world.add_building(10, 3, 2, 2);
+    struct Case {
+        std::int16_t px, py;
+        int index;
+    };
+    const Case cases[] = {{32, 48, 0}, {79, 79, 0}, {80, 48, -1}, {32, 80, -1}, {31, 60, -1},
+                          {32, 47, -1}, {160, 48, 1}, {191, 79, 1}, {-1, -1, -1}};
+    for (const Case& c : cases) {
+        building_current = &second;
+        EXPECT_EQ(map_building_at(c.px, c.py), c.index) << c.px << "," << c.py;
+        EXPECT_EQ(building_current, c.index < 0 ? nullptr : &building_array[c.index]);
+    }
+}
+
+int visited = 0;
+std::array<UnitRecord*, 8> visited_units{};
+void visit_current() { visited_units[static_cast<std::size_t>(visited++)] = unit_current; }
+
+TEST(MapQueries, ForUnitsInRectRunsTheCallbackOnEachAndKeepsTheCurrentUnit) {
+    UnitWorld world(2);
+    UnitRecord& a = world.add(0, 100, 100);
+    world.add(0, 300, 100);
+    UnitRecord& c = world.add(1, 108, 100);
+    map_query_rect = {100, 100, 120, 120};
+    visited = 0;
+    unit_current = &c;
+    EXPECT_EQ(map_for_units_in_rect(visit_current, 3), 2);
+    EXPECT_EQ(unit_current, &c);
+    EXPECT_EQ(visited_units[0], &a);
+    EXPECT_EQ(visited_units[1], &c);
+    EXPECT_EQ(a.causer, 3);
+    EXPECT_EQ(c.causer, 3);
+    EXPECT_EQ(unit_arrays[0][1].causer, 4);
+}
+
+TEST(MapQueries, CountEnemyUnitsSkipsTheTeamOrCountsOnlyTheStartTeam) {
+    UnitWorld world(3);
+    map_query_rect = {100, 100, 120, 120};
+    world.add(0, 100, 100, 0);
+    world.add(1, 100, 100, 5);
+    world.add(1, 104, 100, 0);
+    world.add(2, 100, 100, 0);
+    world.add(2, 400, 100, 0);  // outside
+    struct Case {
+        std::uint8_t team, start, state;
+        int count;
+    };
+    const Case cases[] = {{0, 0, 4, 3}, {0, 0, 0, 2}, {1, 0, 4, 2}, {1, 0, 5, 0}, {4, 1, 4, 2}, {4, 1, 5, 1},
+                          {4, 3, 4, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(map_count_enemy_units(c.team, c.start, c.state), c.count)
+            << int(c.team) << " " << int(c.start) << " " << int(c.state);
+}
+
+TEST(MapQueries, RandomEnemyKeepsTheNearestInAClassStateAndSkipsItsOwnTeam) {
+    UnitWorld world(3);
+    UnitRecord& me = world.add(0, 100, 100);
+    world.add(0, 101, 100);                            // own team: never
+    UnitRecord& stranded = world.add(1, 150, 100, 10);  // first found, stranded
+    UnitRecord& far = world.add(1, 400, 100, 2);
+    world.add(1, 120, 100, 20);  // nearer but in no class state
+    UnitRecord& near = world.add(2, 130, 100, 1);
+    for (std::uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+        sim_srand(seed);
+        const std::uint32_t before = sim_rand_state;
+        UnitRecord* got = map_pick_random_enemy(me, 4);
+        EXPECT_NE(sim_rand_state, before) << "one draw for the start team";
+        // The start team decides the first candidate; the nearest class-state unit always wins.
+        EXPECT_EQ(got, &near) << seed;
+    }
+    EXPECT_EQ(map_pick_random_enemy(me, 1), &stranded) << "far is not nearer than the stranded first";
+    far.x = 140;
+    EXPECT_EQ(map_pick_random_enemy(me, 1), &far);
+    EXPECT_EQ(map_pick_random_enemy(me, 0), nullptr);
+    EXPECT_EQ(map_pick_random_enemy(me, 3), nullptr);
+    level_player_count = 0;
+    EXPECT_EQ(map_pick_random_enemy(me, 4), nullptr);
+}
+
+TEST(MapQueries, NearestUnitWithRoleMatchesStateOrStrandedClassAndFirstWinsTies) {
+    UnitWorld world(2);
+    world.add(1, 0, 0, 1);
+    UnitRecord& tie_a = world.add(1, 90, 100, 1);
+    world.add(1, 110, 100, 1);  // as near as tie_a, later
+    UnitRecord& stranded = world.add(1, 100, 95, 10, 1);
+    world.add(1, 100, 100, 2);  // other state
+    world.add(1, 100, 100, 10, 3);
+    EXPECT_EQ(map_nearest_unit_with_role(1, 1, 100, 100), &stranded);
+    stranded.y = 80;
+    EXPECT_EQ(map_nearest_unit_with_role(1, 1, 100, 100), &tie_a);
+    EXPECT_EQ(map_nearest_unit_with_role(1, 1, -1, -1), &unit_arrays[1][0]);
+    EXPECT_EQ(map_nearest_unit_with_role(0, 1, 100, 100), nullptr);
+    EXPECT_EQ(map_nearest_unit_with_role(1, 2, 100, 100), nullptr) << "no array";
+    EXPECT_EQ(map_nearest_unit_with_role(1, 9, 100, 100), nullptr);
+}
+
+TEST(MapQueries, BoxOutsideViewOfTheFirstPlayer) {
+    PlayerControl& c = control_table[0];
+    const PlayerControl saved = c;
+    c.view_x = 100;
+    c.view_y = 200;
+    c.view_w = 320;
+    c.view_h = 240;
+    struct Case {
+        std::int16_t x, y;
+        std::uint8_t outside;
+    };
+    const Case cases[] = {{85, 185, 0}, {84, 200, 1}, {420, 440, 0}, {421, 300, 1}, {200, 441, 1}, {200, 184, 1}};
+    for (const Case& k : cases) EXPECT_EQ(map_box_outside_view(k.x, k.y), k.outside) << k.x << "," << k.y;
+    c = saved;
+}
+
+TEST(TileBlocks, StampBuildingWritesItsFootprintOrItsAlternativeTiles) {
+    TestMap map(8, 6, 7);
+    tile_stamp_building(map.index(1, 1), 0, 0);  // 3 x 3 from 374
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(map.at(1 + k, 1 + r), 374 + k + 20 * r);
+    EXPECT_EQ(map.at(4, 1), 7);
+    EXPECT_EQ(map.at(1, 4), 7);
+    tile_stamp_building(map.index(0, 0), 9, 1);  // 7 x 7 from 807, past the bottom into the slack rows
+    EXPECT_EQ(map.at(0, 0), 807);
+    EXPECT_EQ(map.at(6, 5), 807 + 6 + 100);
+    map.fill(7);
+    tile_stamp_building(map.index(6, 2), 1, 0);  // 5 wide at column 6 of 8
+    EXPECT_EQ(map.at(6, 2), 774);
+    EXPECT_EQ(map.at(7, 2), 775);
+    EXPECT_EQ(map.at(0, 3), 7) << "no wrap into the next row";
+    tile_stamp_building(map.index(0, 0), 10, 0);  // no such type
+    EXPECT_EQ(map.at(0, 0), 7);
 }
 
 }  // namespace

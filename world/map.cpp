@@ -1,6 +1,9 @@
 #include "world/map.h"
 
+#include <algorithm>
 #include <cstdlib>
+
+#include "interface/control.h"
 
 #include "world/sim.h"
 
@@ -279,4 +282,188 @@ void tile_clear_block(std::int32_t i, std::int16_t w, std::int16_t h) {
             map_cells[index] = static_cast<std::uint16_t>(std::abs(sim_rand() % 20));
         }
     });
+}
+
+void tile_stamp_building(std::int32_t i, std::uint8_t type, std::uint8_t alt) {
+    if (type >= building_type_count || !map_cells || map_width == 0 || i < 0) return;
+    const int w = building_type_width[type];
+    const int h = building_type_height[type];
+    const int first = alt ? building_type_first_damaged_tile[type] : building_type_first_tile[type];
+    const std::int32_t stored_rows = map_height + map_slack_rows;
+    const std::int32_t column = i % map_width;
+    for (int r = 0; r < h && r < stored_rows; ++r) {
+        for (int k = 0; k < w; ++k) {
+            if (column + k >= map_width) continue;
+            const std::int64_t index = static_cast<std::int64_t>(map_row_offsets[r]) + k + i;
+            if (map_index_stored(index)) map_cells[index] = static_cast<std::uint16_t>(first + 20 * r + k);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- units and buildings
+MapQueryRect map_query_rect{};
+std::uint8_t map_query_hit = 0;
+std::int16_t map_query_x = 0;
+std::int16_t map_query_y = 0;
+std::uint8_t map_query_team = 4;
+
+namespace {
+
+// The records of a team's array up to its end marker, never past its capacity.
+template <class F>
+bool map_walk_team(int t, F&& visit) {
+    if (t < 0 || t >= unit_team_count || t >= level_player_count) return false;
+    UnitRecord* units = unit_arrays[static_cast<std::size_t>(t)];
+    if (!units) return false;
+    for (int i = 0; i <= unit_capacity && units[i].x != level_free_marker; ++i) {
+        if (visit(units[i])) return true;
+    }
+    return false;
+}
+
+bool map_in(int v, int lo, int hi) { return v >= lo && v <= hi; }
+
+int map_distance(const UnitRecord& a, int x, int y) { return std::abs(a.x - x) + std::abs(a.y - y); }
+
+}  // namespace
+
+void map_span_in_rect(std::int16_t x, std::int16_t y) {
+    const MapQueryRect& q = map_query_rect;
+    const bool row = map_in(y + 15, q.y0, q.y1);
+    const bool span = map_in(x, q.x0, q.x1) || map_in(x + 15, q.x0, q.x1) || (x <= q.x0 && x + 15 >= q.x1);
+    map_query_hit = row && span;
+}
+
+void map_unit_in_rect(const UnitRecord& u) { map_span_in_rect(u.x, u.y); }
+
+void map_box_in_rect(std::int16_t x, std::int16_t y) {
+    const MapQueryRect& q = map_query_rect;
+    map_query_hit = (map_in(x, q.x0, q.x1) || map_in(x + 15, q.x0, q.x1)) &&
+                    (map_in(y, q.y0, q.y1) || map_in(y + 15, q.y0, q.y1));
+}
+
+void map_unit_at_point() {
+    unit_current = nullptr;
+    for (int t = 0; t < level_player_count && t < unit_team_count; ++t) {
+        if (map_query_team != 4 && map_query_team != t) continue;
+        const bool found = map_walk_team(t, [](UnitRecord& u) {
+            if (u.x <= map_query_x && map_query_x <= u.x + 16 && u.y <= map_query_y && map_query_y <= u.y + 16) {
+                unit_current = &u;
+                return true;
+            }
+            return false;
+        });
+        if (found) return;
+    }
+}
+
+int map_building_at(std::int16_t px, std::int16_t py) {
+    building_current = nullptr;
+    if (!building_array) return -1;
+    for (int i = 0; i <= level_building_capacity && building_array[i].cell_x != level_free_marker; ++i) {
+        Building& b = building_array[i];
+        if (b.cell_x * 16 <= px && px < (b.cell_x + b.width) * 16 && b.cell_y * 16 <= py &&
+            py < (b.cell_y + b.height) * 16) {
+            building_current = &b;
+            return i;
+        }
+    }
+    return -1;
+}
+
+int map_for_units_in_rect(void (*callback)(), std::uint8_t value) {
+    UnitRecord* kept = unit_current;
+    int count = 0;
+    for (int t = 0; t < level_player_count && t < unit_team_count; ++t) {
+        map_walk_team(t, [&](UnitRecord& u) {
+            map_unit_in_rect(u);
+            if (!map_query_hit) return false;
+            u.causer = value;
+            unit_current = &u;
+            if (callback) callback();
+            ++count;
+            return false;
+        });
+    }
+    unit_current = kept;
+    return count;
+}
+
+int map_count_enemy_units(std::uint8_t team, std::uint8_t start, std::uint8_t state) {
+    int count = 0;
+    auto count_team = [&](int t) {
+        map_walk_team(t, [&](UnitRecord& u) {
+            map_unit_in_rect(u);
+            if (map_query_hit && (state == 4 || u.state == state)) ++count;
+            return false;
+        });
+    };
+    if (team < 4) {
+        for (int t = 0; t < unit_team_count; ++t)
+            if (t != team) count_team(t);
+    } else {
+        count_team(start);
+    }
+    return count;
+}
+
+UnitRecord* map_pick_random_enemy(const UnitRecord& unit, std::uint8_t team) {
+    const int players = std::min<int>(level_player_count, unit_team_count);
+    if (players <= 0) return nullptr;
+    const int s = std::abs(sim_rand() % players);
+    UnitRecord* best = nullptr;
+    int best_distance = 0;
+    auto scan = [&](int t) {
+        if (t == unit.team) return;
+        map_walk_team(t, [&](UnitRecord& u) {
+            const bool class_state = u.state <= 3;
+            if (!best) {
+                if (class_state || u.state == 10) {
+                    best = &u;
+                    best_distance = map_distance(u, unit.x, unit.y);
+                }
+            } else if (class_state) {
+                const int d = map_distance(u, unit.x, unit.y);
+                if (d < best_distance) {
+                    best = &u;
+                    best_distance = d;
+                }
+            }
+            return false;
+        });
+    };
+    if (team < 4) {
+        scan(team);
+    } else {
+        for (int k = 0; k < players; ++k) scan((s + k) % players);
+    }
+    return best;
+}
+
+UnitRecord* map_nearest_unit_with_role(std::uint8_t state, std::uint8_t team, std::int16_t x, std::int16_t y) {
+    UnitRecord* best = nullptr;
+    int best_distance = 0;
+    const bool first_only = x == -1 && y == -1;
+    map_walk_team(team, [&](UnitRecord& u) {
+        if (u.state != state && !(u.state == 10 && unit_class_of(u) == state)) return false;
+        if (first_only) {
+            best = &u;
+            return true;
+        }
+        const int d = map_distance(u, x, y);
+        if (!best || d < best_distance) {
+            best = &u;
+            best_distance = d;
+        }
+        return false;
+    });
+    return best;
+}
+
+std::uint8_t map_box_outside_view(std::int16_t x, std::int16_t y) {
+    const PlayerControl& c = control_table[0];
+    const int x0 = c.view_x, x1 = c.view_x + c.view_w;
+    const int y0 = c.view_y, y1 = c.view_y + c.view_h;
+    const bool touches = (map_in(x, x0, x1) || map_in(x + 15, x0, x1)) && (map_in(y, y0, y1) || map_in(y + 15, y0, y1));
+    return touches ? 0 : 1;
 }

@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 
+#include "creatures/building.h"
+#include "creatures/unit.h"
 #include "world/level.h"
 
 // ---------------------------------------------------------------- storage
@@ -145,3 +147,48 @@ void tile_stamp_block(std::int32_t i, std::int16_t w, std::int16_t h, const std:
 // Every code of the same (w + 1) x (h + 1) block that is neither shore nor
 // water becomes random ground 0..19.
 void tile_clear_block(std::int32_t i, std::int16_t w, std::int16_t h);
+// Writes the footprint of a building type (its first tile, or its alternative
+// first tile when alt is non-zero, + column + 20 row) with its top-left cell at
+// index i. Cells past the east edge or outside the storage are skipped.
+void tile_stamp_building(std::int32_t i, std::uint8_t type, std::uint8_t alt);
+
+// ---------------------------------------------------------------- units and buildings
+// The query rectangle, inclusive, in this field order.
+struct MapQueryRect {
+    std::int16_t y0;
+    std::int16_t x0;
+    std::int16_t x1;
+    std::int16_t y1;
+};
+extern MapQueryRect map_query_rect;
+extern std::uint8_t map_query_hit;
+extern std::int16_t map_query_x;  // in, for map_unit_at_point
+extern std::int16_t map_query_y;
+extern std::uint8_t map_query_team;  // 4: every team
+
+// A unit's foot row and 16-pixel span against map_query_rect.
+void map_unit_in_rect(const UnitRecord& u);
+void map_span_in_rect(std::int16_t x, std::int16_t y);
+// A 16 x 16 box at (x, y) against map_query_rect: a corner row and column inside.
+void map_box_in_rect(std::int16_t x, std::int16_t y);
+// The first unit, of the teams map_query_team selects, whose box (inclusive of
+// its far edges) holds (map_query_x, map_query_y) becomes unit_current; none
+// leaves it null.
+void map_unit_at_point();
+// Index of the first building whose cells hold pixel (px, py), which becomes
+// building_current; -1 and null when none does.
+int map_building_at(std::int16_t px, std::int16_t py);
+// Runs callback on every unit in map_query_rect as unit_current, with its
+// causer set to value; unit_current is kept. Returns the count.
+int map_for_units_in_rect(void (*callback)(), std::uint8_t value);
+// Units of teams other than team, in map_query_rect, in the state given (4:
+// any). Team 4 counts only the units of team start.
+int map_count_enemy_units(std::uint8_t team, std::uint8_t start, std::uint8_t state);
+// An enemy of unit near it, from a random first team; with team below 4 only
+// that team is scanned. Null when none.
+UnitRecord* map_pick_random_enemy(const UnitRecord& unit, std::uint8_t team);
+// The team's unit nearest (x, y) in the state given, or stranded with the
+// class given; with x = y = -1 the first such unit. Null when none.
+UnitRecord* map_nearest_unit_with_role(std::uint8_t state, std::uint8_t team, std::int16_t x, std::int16_t y);
+// 1 unless the 16 x 16 box at (x, y) touches the first player's view.
+std::uint8_t map_box_outside_view(std::int16_t x, std::int16_t y);
