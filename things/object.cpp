@@ -1,5 +1,8 @@
 #include "things/object.h"
 
+#include "platform/sfx.h"
+#include "world/level.h"
+
 SpecialObject* object_pool = nullptr;
 std::uint16_t object_max = 0;
 std::uint32_t object_serial_next = 0;
@@ -75,4 +78,17 @@ void object_write(ByteWriter& w, const SpecialObject& o) {
     w.i16(o.aim_x);
     w.i16(o.aim_y);
     w.zeros(8);
+}
+
+void object_restart_sounds() {
+    if (!object_pool) return;
+    for (std::uint32_t i = 0; i < object_max; ++i) {
+        SpecialObject& o = object_pool[i];
+        if (o.x == 0x6789) break;
+        if (!o.active || o.channel == sfx_no_channel) continue;
+        if (o.kind == 1)
+            sfx_play(static_cast<std::uint8_t>(171 + level_graphics_set), 0, o.x, o.y, 0, &o.channel);
+        else if (o.kind == 2)
+            sfx_play(static_cast<std::uint8_t>(166 + level_graphics_set), 0, o.x, o.y, 0, &o.channel);
+    }
 }

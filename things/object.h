@@ -50,3 +50,7 @@ extern std::uint16_t object_max;
 extern std::uint32_t object_serial_next;
 // Per player, the object the player steers (or none).
 extern std::array<SpecialObject*, 4> object_owned;
+
+// After sound effects are switched back on: every active ground mover and
+// flying machine that had an engine channel gets a new one.
+void object_restart_sounds();

@@ -17,6 +17,12 @@
 
 using Bytes = std::vector<std::uint8_t>;
 
+struct DiscResource {
+    std::string type;
+    std::string name;
+    Bytes bytes;
+};
+
 class Disc {
 public:
     explicit Disc(std::filesystem::path root) : root_(std::move(root)) {}
@@ -34,9 +40,15 @@ public:
     // Names of the files written so far, relative to the root, in order.
     const std::vector<std::string>& written() const { return written_; }
 
+    // A resource the programs carry (type "WAV", "SPLASH", ...): written
+    // beside the disc and compiled into the programs (disc_write_resources).
+    void add_resource(std::string_view type, std::string_view name, Bytes bytes) const;
+    const std::vector<DiscResource>& resources() const { return resources_; }
+
 private:
     std::filesystem::path root_;
     mutable std::vector<std::string> written_;
+    mutable std::vector<DiscResource> resources_;
 };
 
 // Writes a file, making its folders; false on failure.
@@ -45,8 +57,14 @@ bool disc_write_bytes(const std::filesystem::path& path, const Bytes& bytes);
 // the Z: drive, without a trailing backslash.
 std::string disc_windows_root(const std::filesystem::path& root);
 
+// Writes the resources the disc's writers added: each as
+// <out>/resources/<TYPE>/<NAME>, and all of them as the C++ source
+// <out>/resources.cpp, which registers them with the host's resource table.
+void disc_write_resources(const std::filesystem::path& out, const Disc& disc);
+
 // Writes the whole disc and the play folder under out. Returns the disc.
 Disc disc_write_all(const std::filesystem::path& out);
 
 // The writers of each area of the disc, called in this order by disc_write_all.
 void disc_write_platform(const Disc& disc);
+void disc_write_sound(const Disc& disc);

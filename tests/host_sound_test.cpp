@@ -1,0 +1,130 @@
+#include "host/host_sound.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "host/host_clock.h"
+
+namespace {
+
+struct Device {
+    Device() {
+        host_clock_reset();
+        EXPECT_EQ(host_sound_open(), host_sound_ok);
+    }
+    ~Device() { host_sound_close(); }
+};
+
+// A buffer of frames 8-bit mono samples, all at level.
+HostSoundBuffer* constant(std::uint32_t frames, std::uint8_t level, std::uint32_t rate = host_sound_mix_rate) {
+    HostSoundBuffer* b = nullptr;
+    EXPECT_EQ(host_sound_create({1, rate, 8}, frames, &b), host_sound_ok);
+    const std::vector<std::uint8_t> bytes(frames, level);
+    EXPECT_EQ(host_sound_write(b, 0, bytes.data(), frames), host_sound_ok);
+    return b;
+}
+
+std::uint32_t status_of(HostSoundBuffer* b) {
+    std::uint32_t s = 0;
+    EXPECT_EQ(host_sound_status(b, &s), host_sound_ok);
+    return s;
+}
+
+}  // namespace
+
+TEST(HostSound, DuplicatesShareSamplesButPlayAlone) {
+    Device device;
+    HostSoundBuffer* original = constant(100, 0x80 + 64);
+    HostSoundBuffer* dup = nullptr;
+    ASSERT_EQ(host_sound_duplicate(original, &dup), host_sound_ok);
+    ASSERT_EQ(host_sound_play(dup, false), host_sound_ok);
+    EXPECT_EQ(status_of(dup), host_sound_playing);
+    EXPECT_EQ(status_of(original), 0u);
+    std::int16_t out[2 * 10];
+    host_sound_mix(out, 10);
+    EXPECT_EQ(out[0], 64 * 256);
+    EXPECT_EQ(out[1], 64 * 256);
+    // Writing into the original changes what the duplicate plays.
+    const std::vector<std::uint8_t> low(100, 0x80 - 32);
+    ASSERT_EQ(host_sound_write(original, 0, low.data(), 100), host_sound_ok);
+    host_sound_mix(out, 10);
+    EXPECT_EQ(out[0], -32 * 256);
+    // The samples outlive the original.
+    host_sound_release(original);
+    host_sound_mix(out, 10);
+    EXPECT_EQ(out[0], -32 * 256);
+    // A write past the end is refused.
+    EXPECT_EQ(host_sound_write(dup, 90, low.data(), 20), host_sound_failed);
+}
+
+TEST(HostSound, ArgumentsOutsideTheirRangesAreRefused) {
+    Device device;
+    HostSoundBuffer* b = nullptr;
+    EXPECT_EQ(host_sound_create({3, 22050, 16}, 100, &b), host_sound_failed);
+    EXPECT_EQ(host_sound_create({1, 22050, 24}, 100, &b), host_sound_failed);
+    EXPECT_EQ(host_sound_create({1, 22050, 16}, 0, &b), host_sound_failed);
+    EXPECT_EQ(b, nullptr);
+    b = constant(10, 0x80);
+    EXPECT_EQ(host_sound_set_volume(b, 1), host_sound_failed);
+    EXPECT_EQ(host_sound_set_volume(b, -10001), host_sound_failed);
+    EXPECT_EQ(host_sound_set_pan(b, 10001), host_sound_failed);
+    EXPECT_EQ(host_sound_set_frequency(b, 50), host_sound_failed);
+    EXPECT_EQ(host_sound_set_frequency(b, 100001), host_sound_failed);
+    std::uint32_t f = 0;
+    EXPECT_EQ(host_sound_get_frequency(b, &f), host_sound_ok);
+    EXPECT_EQ(f, host_sound_mix_rate);
+}
+
+TEST(HostSound, ThirtyTwoVoicesAtOnce) {
+    Device device;
+    std::vector<HostSoundBuffer*> buffers;
+    for (int i = 0; i < host_sound_voices; ++i) {
+        buffers.push_back(constant(50, 0x81));
+        EXPECT_EQ(host_sound_play(buffers.back(), true), host_sound_ok);
+    }
+    HostSoundBuffer* extra = constant(50, 0x81);
+    EXPECT_EQ(host_sound_play(extra, false), host_sound_failed);
+    std::int16_t out[2];
+    host_sound_mix(out, 1);
+    EXPECT_EQ(out[0], 32 * 256);
+    host_sound_stop(buffers[0]);
+    EXPECT_EQ(host_sound_play(extra, false), host_sound_ok);
+}
+
+TEST(HostSound, FrequencyChangesTheLengthOfPlayAndTheClockEndsIt) {
+    Device device;
+    // 4410 frames at the mix rate last 0.1 s; at twice the rate 0.05 s.
+    HostSoundBuffer* b = constant(4410, 0xFF);
+    ASSERT_EQ(host_sound_set_frequency(b, 2 * host_sound_mix_rate), host_sound_ok);
+    ASSERT_EQ(host_sound_play(b, false), host_sound_ok);
+    std::vector<std::int16_t> out(2 * 4410);
+    host_sound_mix(out.data(), 4410);
+    EXPECT_NE(out[2 * 2200], 0);
+    EXPECT_EQ(out[2 * 2210], 0);
+    EXPECT_EQ(status_of(b), 0u);
+    // Played again, it follows the virtual clock and ends on its own.
+    ASSERT_EQ(host_sound_play(b, false), host_sound_ok);
+    host_clock_advance(40000);
+    EXPECT_EQ(status_of(b), host_sound_playing);
+    host_clock_advance(20000);
+    EXPECT_EQ(status_of(b), 0u);
+    // Looping goes on.
+    ASSERT_EQ(host_sound_play(b, true), host_sound_ok);
+    host_clock_advance(10000000);
+    EXPECT_EQ(status_of(b), host_sound_playing | host_sound_looping);
+}
+
+TEST(HostSound, ResamplingInterpolatesBetweenSamples) {
+    Device device;
+    HostSoundBuffer* b = nullptr;
+    ASSERT_EQ(host_sound_create({1, host_sound_mix_rate / 2, 16}, 4, &b), host_sound_ok);
+    const std::uint8_t two[4] = {0x00, 0x00, 0x00, 0x10};  // 0, 4096
+    ASSERT_EQ(host_sound_write(b, 0, two, 4), host_sound_ok);
+    ASSERT_EQ(host_sound_play(b, false), host_sound_ok);
+    std::int16_t out[2 * 4];
+    host_sound_mix(out, 4);
+    EXPECT_EQ(out[0], 0);
+    EXPECT_EQ(out[2], 2048);  // half way
+    EXPECT_EQ(out[4], 4096);
+}

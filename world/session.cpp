@@ -1,0 +1,3 @@
+#include "world/session.h"
+
+std::uint8_t session_in_level = 0;

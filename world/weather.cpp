@@ -1,0 +1,24 @@
+#include "world/weather.h"
+
+#include "platform/sfx.h"
+#include "world/level.h"
+
+std::int32_t weather_intensity = -1;
+std::int32_t weather_countdown = -1;
+std::int32_t weather_duration = -1;
+std::int32_t weather_elapsed = -1;
+std::uint8_t weather_channel = sfx_no_channel;
+
+void weather_sound_start() {
+    if (weather_countdown != 0 || weather_elapsed > weather_duration) return;
+    std::uint8_t id = 189;
+    switch (level_graphics_set) {
+    case 1: id = 110; break;
+    case 2: id = 111; break;
+    case 3: id = 113; break;
+    case 4: id = 112; break;
+    case 5: id = 114; break;
+    default: break;
+    }
+    sfx_play(id, 2, 0, 0, 0, &weather_channel);
+}

@@ -1,0 +1,18 @@
+// Weather events and their sounds.
+#pragma once
+
+#include <cstdint>
+
+// 5..10 when rolled, higher from inventions; -1 after a reset.
+extern std::int32_t weather_intensity;
+// Ticks until the next event; 0 while an event runs; -1 = roll one next tick.
+extern std::int32_t weather_countdown;
+// Length of the running event and the ticks it has run (0: sound not started).
+extern std::int32_t weather_duration;
+extern std::int32_t weather_elapsed;
+// The sound channel of the event's sound.
+extern std::uint8_t weather_channel;
+
+// Starts the running event's sound again (when sound effects are switched
+// back on).
+void weather_sound_start();
