@@ -24,7 +24,6 @@ namespace {
 
 constexpr int inset_x_max = 160, inset_x_step = 16;
 constexpr int inset_y_max = 120, inset_y_step = 12;
-constexpr std::uint32_t sfx_volume_max = 2000;
 
 bool is_flag(std::uint8_t v) { return v <= 1; }
 
@@ -97,7 +96,7 @@ void cfg_collect(ConfigRecord& rec) {
 
 void cfg_apply(const ConfigRecord& rec) {
     // 1. Volumes through their setters.
-    if (rec.sfx_volume <= sfx_volume_max) sfx_volume_set(static_cast<int>(rec.sfx_volume));
+    if (rec.sfx_volume <= static_cast<std::uint32_t>(sfx_volume_max)) sfx_volume_set(static_cast<int>(rec.sfx_volume));
     if (rec.music_volume <= static_cast<std::uint32_t>(music_volume_max))
         music_volume_set(static_cast<int>(rec.music_volume));
     // 2. View insets; a value off the grid would cut a negative or ragged border.
