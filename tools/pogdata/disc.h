@@ -68,3 +68,5 @@ Disc disc_write_all(const std::filesystem::path& out);
 // The writers of each area of the disc, called in this order by disc_write_all.
 void disc_write_platform(const Disc& disc);
 void disc_write_sound(const Disc& disc);
+void disc_write_fonts(const Disc& disc);
+void disc_write_screens(const Disc& disc);
