@@ -12,7 +12,8 @@
 // blits). The palettes the pictures are shown with give these indices the
 // named colours.
 namespace art {
-constexpr std::uint8_t black = 0;
+constexpr std::uint8_t clear = 0;  // transparent
+constexpr std::uint8_t black = 1;
 constexpr std::uint8_t white = 15;
 constexpr std::uint8_t light = 14;
 constexpr std::uint8_t grey = 13;

@@ -1,0 +1,95 @@
+// Graphics sets by screen size: the interface pictures and the layout tables
+// that exist once for 320 x 240 and once for 640 x 480, loaded for the current
+// display mode; the border round an inset play view; boxes placed beside the
+// docked panel.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+
+// The layout tables, in the order the screen-size load reads them.
+enum class LayoutTable : std::uint8_t { gen, psize, isize, hsize, tsize, asize, osize };
+constexpr int layout_table_count = 7;
+
+struct LayoutTableInfo {
+    const char* stem;     // the file is stem + "320" or stem + "640"
+    std::uint32_t size;   // bytes in the file
+};
+constexpr std::array<LayoutTableInfo, layout_table_count> layout_tables = {{
+    {"GEN", 12},
+    {"PSIZE", 666},
+    {"ISIZE", 90},
+    {"HSIZE", 5012},
+    {"TSIZE", 128},
+    {"ASIZE", 214},
+    {"OSIZE", 414},
+}};
+constexpr std::uint32_t layout_table_max = 5012;
+
+// The reader a layout table is handed to: it receives the open file and reads
+// its table from it.
+using LayoutReader = void (*)(std::FILE* file);
+
+// The reader of each table, by LayoutTable. Each starts as a reader that takes
+// the table whole into layout_table_bytes after checking its size; the screens
+// that own a table read it from there.
+extern std::array<LayoutReader, layout_table_count> layout_readers;
+// The stored bytes of each table for the current screen size.
+extern std::array<std::array<std::uint8_t, layout_table_max>, layout_table_count> layout_table_bytes;
+
+// Reads exactly the table's size from the file; a shorter or longer file is
+// fatal, naming the file.
+void layout_read_exact(std::FILE* file, LayoutTable table, std::uint8_t* dest);
+
+// Opens main folder + name + ".PGL" (fatal when missing), hands the open file
+// to reader and closes it.
+void data_read_layout(const char* name, LayoutReader reader);
+
+// "320X240" for 0, "640X480" for 1, "ERROR" for anything else.
+const char* data_resolution_name(std::int32_t value);
+extern const char* const data_resolution_names[2];
+
+// What the screen-size load reads, step by step.
+enum class ScreenPicture : std::uint8_t {
+    cursor,        // level_cursor_image
+    panel_pieces,  // panel_cursor_sheet
+    icons,         // level_icon_image
+    border,        // level_border_image (its size stays as made)
+    large_font,    // the large font's glyph image
+    panel_sheet,   // panel_sheet (the open screen's page)
+    advisor,       // level_advisor_image
+};
+enum class ScreenStepKind : std::uint8_t { picture, glyph_table, layout };
+
+struct ScreenLoadStep {
+    ScreenStepKind kind;
+    char name[16];
+    ScreenPicture picture;  // pictures
+    std::uint16_t width;    // pictures: the size the header is given (0 = unchanged)
+    std::uint16_t height;
+    LayoutTable table;      // layouts
+};
+constexpr int screen_load_steps_max = 17;
+
+// Which pages are open for the local player (each page is loaded only while
+// its screen is open).
+struct ScreenPagesOpen {
+    bool building;
+    bool exit_panel;
+    bool options;
+};
+
+// The steps of the load for display mode 1 (320 x 240) or 2 (640 x 480) and
+// graphics set 1..5, in the order they are taken. Returns the step count.
+int screen_load_steps(int mode, int graphics_set, ScreenPagesOpen open,
+                      std::array<ScreenLoadStep, screen_load_steps_max>& steps);
+
+// Sizes of the pages the load puts into panel_sheet, by display mode 1 or 2;
+// the options page is 160 x 64 or 320 x 128, the size its screen draws from.
+struct PageSize {
+    std::uint16_t width, height;
+};
+constexpr PageSize screen_building_page[2] = {{160, 416}, {320, 832}};
+constexpr PageSize screen_exit_page[2] = {{160, 80}, {320, 160}};
+constexpr PageSize screen_options_page[2] = {{160, 64}, {320, 128}};

@@ -1,0 +1,9 @@
+// The screen-size layout tables as the disc holds them.
+#pragma once
+
+#include "platform/screen.h"
+#include "tools/pogdata/disc.h"
+
+// The stored bytes of a layout table for display mode 1 (320 x 240) or 2
+// (640 x 480).
+Bytes disc_layout_table(LayoutTable table, int mode);
