@@ -1,6 +1,10 @@
 #include "interface/panel.h"
 
 #include "interface/control.h"
+#include "platform/bytes.h"
+#include "platform/data.h"
+#include "platform/win.h"
+#include "platform/screen.h"
 
 std::uint8_t panel_redraw_tools = 0;
 std::uint8_t panel_redraw_slots = 0;
@@ -14,4 +18,20 @@ void panel_place() {
     panel_rect = {d.x, d.y, static_cast<std::int16_t>(d.x + d.w), static_cast<std::int16_t>(d.y + d.h)};
     panel_redraw_tools = 4;
     panel_redraw_slots = 4;
+}
+
+void panel_read_layout(std::FILE* file) {
+    std::uint8_t* table = layout_table_bytes[static_cast<int>(LayoutTable::psize)].data();
+    layout_read_exact(file, LayoutTable::psize, table);
+    ByteReader r(table, layout_tables[static_cast<int>(LayoutTable::psize)].size);
+    for (PanelDock& d : panel_dock_rects) {
+        d.x = r.i16();
+        d.y = r.i16();
+        d.w = r.i16();
+        d.h = r.i16();
+        // The rectangles place fills and boxes on the screen: they must lie on it.
+        if (d.x < 0 || d.y < 0 || d.w < 0 || d.h < 0 || d.x + d.w > 640 || d.y + d.h > 480)
+            win_fatal_exitf("Layout file %s: dock rectangle (%d, %d, %d, %d) is off the screen", data_path, d.x, d.y,
+                            d.w, d.h);
+    }
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 struct PanelRect {
     std::int16_t x0, y0, x1, y1;
@@ -26,3 +27,8 @@ constexpr std::uint8_t panel_tool_keys[8] = {0, 1, 2, 3, 4, 6, 11, 5};
 // Places the panel at the dock rectangle of the local row's side and asks for
 // both parts to be drawn.
 void panel_place();
+
+// Layout reader of the panel layout file ("PSIZE320"/"PSIZE640"): checks the
+// table's size, keeps its bytes with the other layout tables and takes the dock
+// rectangles from it.
+void panel_read_layout(std::FILE* file);

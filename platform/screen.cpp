@@ -2,7 +2,10 @@
 
 #include <cstring>
 
+#include "interface/control.h"
+#include "interface/panel.h"
 #include "platform/data.h"
+#include "platform/dd.h"
 #include "platform/file.h"
 #include "platform/win.h"
 
@@ -18,7 +21,7 @@ void read_whole(std::FILE* file) {
 }  // namespace
 
 std::array<LayoutReader, layout_table_count> layout_readers = {
-    read_whole<LayoutTable::gen>,   read_whole<LayoutTable::psize>, read_whole<LayoutTable::isize>,
+    read_whole<LayoutTable::gen>,   panel_read_layout, read_whole<LayoutTable::isize>,
     read_whole<LayoutTable::hsize>, read_whole<LayoutTable::tsize>, read_whole<LayoutTable::asize>,
     read_whole<LayoutTable::osize>,
 };
@@ -103,4 +106,27 @@ int screen_load_steps(int mode, int graphics_set, ScreenPagesOpen open,
         picture("OPT", ScreenPicture::panel_sheet, screen_options_page[m].width,
                 screen_options_page[m].height);
     return n;
+}
+
+int view_place_box(std::int16_t* x, std::int16_t* y, std::int16_t width, std::int16_t height, std::uint8_t mode) {
+    int px = *x, py = *y;
+    int free_w = dd_screen_width, free_h = view_area_height;
+    const PlayerControl& local = control_table[control_local_player];
+    if (local.panel_mode == 2) {
+        const PanelDock& d = panel_dock_rects[local.panel_side & 3];
+        switch (local.panel_side & 3) {
+            case 3: px = d.x + d.w; free_w -= d.w; break;
+            case 1: px = 0; free_w -= d.w; break;
+            case 0: py = d.y + d.h; free_h -= d.h; break;
+            case 2: py = 0; free_h -= d.h; break;
+        }
+    }
+    if (mode == 0) {
+        *x = static_cast<std::int16_t>(px);
+        *y = static_cast<std::int16_t>(py);
+    } else if (mode == 1) {
+        *x = static_cast<std::int16_t>(px + ((free_w - width) >> 1));
+        *y = static_cast<std::int16_t>(py + ((free_h - height) >> 1));
+    }
+    return width <= free_w && height <= free_h ? 1 : 0;
 }

@@ -93,3 +93,8 @@ struct PageSize {
 constexpr PageSize screen_building_page[2] = {{160, 416}, {320, 832}};
 constexpr PageSize screen_exit_page[2] = {{160, 80}, {320, 160}};
 constexpr PageSize screen_options_page[2] = {{160, 64}, {320, 128}};
+
+// Places a box of width x height in the part of the screen the docked panel
+// leaves free: mode 0 stores the free area's corner in *x, *y, mode 1 the box
+// centred in it, any other mode nothing. Returns 1 when the box fits.
+int view_place_box(std::int16_t* x, std::int16_t* y, std::int16_t width, std::int16_t height, std::uint8_t mode);
