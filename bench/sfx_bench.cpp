@@ -1,5 +1,5 @@
 // The sound mixer: 32 voices of the disc's sounds, each resampled, mixed into
-// one second of stereo audio. The core_share counter is the time that takes as
+// one second of stereo audio. The core_seconds_per_second counter is the time that takes as
 // a share of one second of one core.
 #include <benchmark/benchmark.h>
 
@@ -37,7 +37,7 @@ static void BM_MixThirtyTwoVoicesForOneSecond(benchmark::State& state) {
         host_sound_mix(out.data(), host_sound_mix_rate);
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["core_share"] =
+    state.counters["core_seconds_per_second"] =
         benchmark::Counter(static_cast<double>(state.iterations()),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     host_sound_close();

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 #include <vector>
+
+#include "host/host.h"
 
 #include "host/host_clock.h"
 
@@ -127,4 +132,30 @@ TEST(HostSound, ResamplingInterpolatesBetweenSamples) {
     EXPECT_EQ(out[0], 0);
     EXPECT_EQ(out[2], 2048);  // half way
     EXPECT_EQ(out[4], 4096);
+}
+
+// The sdl backend on SDL's dummy audio driver, which runs the device callback
+// in real time; a driver that does not exist gives the no-driver result.
+TEST(HostSoundDeathTest, SdlMixesOnTheDeviceCallbackAndReportsAMissingDevice) {
+    EXPECT_EXIT(
+        {
+            host_set_backend(HostBackend::sdl);
+            setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+            if (host_sound_open() != host_sound_no_driver) std::exit(2);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            if (host_sound_open() != host_sound_ok) std::exit(3);
+            HostSoundBuffer* primary = nullptr;
+            if (host_sound_create_primary(&primary) != host_sound_ok) std::exit(4);
+            if (host_sound_play(primary, true) != host_sound_ok) std::exit(5);
+            HostSoundBuffer* b = constant(4410, 0xC0);  // 0.1 s
+            if (host_sound_play(b, false) != host_sound_ok) std::exit(6);
+            std::uint32_t status = host_sound_playing;
+            for (int i = 0; i < 300 && (status & host_sound_playing); ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                host_sound_status(b, &status);
+            }
+            host_sound_close();
+            std::exit(status == 0 ? 0 : 7);
+        },
+        testing::ExitedWithCode(0), "");
 }
