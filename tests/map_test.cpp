@@ -7,6 +7,7 @@
 #include "support/test_map.h"
 #include "world/map.h"
 #include "world/sim.h"
+#include "world/stats.h"
 
 namespace {
 
@@ -568,6 +569,101 @@ TEST(TileBlocks, StampBuildingWritesItsFootprintOrItsAlternativeTiles) {
     EXPECT_EQ(map.at(0, 3), 7) << "no wrap into the next row";
     tile_stamp_building(map.index(0, 0), 10, 0);  // no such type
     EXPECT_EQ(map.at(0, 0), 7);
+}
+
+}  // namespace
+
+namespace {
+
+struct ToolCase {
+    const char* what;
+    int cell_x, cell_y;  // -1, -1: a point off the map
+    std::uint8_t mode;
+    std::int16_t last_x, last_y;
+    std::int32_t water_cost, land_cost;
+    std::uint8_t player;
+    std::int16_t reason;  // 0: passes
+};
+
+TEST(TerrainTool, CheckRefusesWithEachReasonAndPassesInTheLastChangedLine) {
+    const ToolCase cases[] = {
+        {"off the map", -1, -1, 1, -1, -1, 0, 0, 0, 8},
+        {"border cell", 0, 2, 1, -1, -1, 0, 0, 0, 8},
+        {"border row", 2, 5, 1, -1, -1, 0, 0, 0, 8},
+        {"ground to water", 2, 2, 1, -1, -1, 0, 0, 0, 0},
+        {"water to water", 3, 2, 1, -1, -1, 0, 0, 0, 19},
+        {"water to land", 3, 2, 2, -1, -1, 0, 0, 0, 0},
+        {"ground to land", 2, 2, 2, -1, -1, 0, 0, 0, 18},
+        {"shore to land", 4, 3, 2, -1, -1, 0, 0, 0, 18},
+        {"shore to water", 4, 3, 1, -1, -1, 0, 0, 0, 0},
+        {"water in the last changed column", 3, 2, 1, 3, 1, 0, 0, 0, 0},
+        {"water in the last changed row", 3, 2, 1, 1, 2, 0, 0, 0, 0},
+        {"land in the last changed row", 2, 2, 2, 5, 2, 0, 0, 0, 0},
+        {"water off the last changed line", 3, 2, 1, 2, 1, 0, 0, 0, 19},
+        {"too dear to water", 2, 2, 1, -1, -1, 101, 0, 0, 10},
+        {"just affordable", 2, 2, 1, -1, -1, 100, 101, 0, 0},
+        {"too dear to land", 3, 2, 2, -1, -1, 0, 101, 0, 9},
+        {"nobody pays nothing", 3, 2, 2, -1, -1, 0, 5000, 4, 0},
+        {"is-water before cost", 3, 2, 1, -1, -1, 500, 0, 0, 19},
+        {"special ground", 6, 4, 1, -1, -1, 0, 0, 0, 8},
+        {"next to a blocking variant", 5, 2, 1, -1, -1, 0, 0, 0, 8},
+        {"next to a building tile", 2, 4, 1, -1, -1, 0, 0, 0, 8},
+        {"test mode passes", 2, 2, 0, -1, -1, 0, 0, 0, 0},
+    };
+    for (const ToolCase& c : cases) {
+        TestMap map(8, 6);
+        map.at(3, 2) = 345;
+        map.at(4, 3) = 50;
+        map.at(6, 2) = 95;  // blocks the tool as a neighbour
+        map.at(6, 4) = 150;
+        map.at(1, 4) = 400;
+        stats_energy = {100, 100, 100, 100};
+        TerrainToolRequest& q = terrain_tool_request;
+        q.x = static_cast<std::int16_t>(c.cell_x < 0 ? -1 : c.cell_x * 16 + 5);
+        q.y = static_cast<std::int16_t>(c.cell_y < 0 ? 40 : c.cell_y * 16 + 9);
+        q.mode = c.mode;
+        q.last_x = c.last_x;
+        q.last_y = c.last_y;
+        q.refused = 1;
+        q.reason = 0;
+        terrain_tool_check(c.player, c.water_cost, c.land_cost);
+        EXPECT_EQ(q.refused, c.reason != 0) << c.what;
+        EXPECT_EQ(q.refused ? q.reason : 0, c.reason) << c.what;
+        const bool changes = c.reason == 0 && c.mode != 0;
+        EXPECT_EQ(q.last_x, changes ? c.cell_x : c.last_x) << c.what;
+        EXPECT_EQ(q.last_y, changes ? c.cell_y : c.last_y) << c.what;
+        if (c.reason == 0) {
+            EXPECT_EQ(q.cell_x, c.cell_x);
+            EXPECT_EQ(q.cell_index, map.index(c.cell_x, c.cell_y));
+        }
+    }
+    stats_energy = {};
+}
+
+TEST(TerrainTool, APassingChangeClearsGroundVariantsAroundTheCell) {
+    TestMap map(8, 6);
+    map.at(3, 3) = 119;  // the cell
+    map.at(2, 2) = 103;  // a neighbour variant that does not block
+    map.at(4, 4) = 117;
+    map.at(5, 3) = 110;  // not a neighbour
+    stats_energy = {};
+    TerrainToolRequest& q = terrain_tool_request;
+    q.x = 3 * 16;
+    q.y = 3 * 16;
+    q.last_x = q.last_y = -1;
+    q.mode = 0;
+    terrain_tool_check(0, 0, 0);
+    EXPECT_EQ(q.refused, 0);
+    EXPECT_EQ(map.at(3, 3), 119) << "a test changes nothing";
+    EXPECT_EQ(q.neighbour_codes[0], 103);
+    EXPECT_EQ(q.neighbour_indices[7], map.index(4, 4));
+    q.mode = 1;
+    terrain_tool_check(0, 0, 0);
+    EXPECT_EQ(q.refused, 0);
+    EXPECT_EQ(map.at(3, 3), 0);
+    EXPECT_EQ(map.at(2, 2), 0);
+    EXPECT_EQ(map.at(4, 4), 0);
+    EXPECT_EQ(map.at(5, 3), 110);
 }
 
 }  // namespace

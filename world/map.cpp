@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "interface/control.h"
+#include "world/stats.h"
 
 #include "world/sim.h"
 
@@ -466,4 +467,87 @@ std::uint8_t map_box_outside_view(std::int16_t x, std::int16_t y) {
     const int y0 = c.view_y, y1 = c.view_y + c.view_h;
     const bool touches = (map_in(x, x0, x1) || map_in(x + 15, x0, x1)) && (map_in(y, y0, y1) || map_in(y + 15, y0, y1));
     return touches ? 0 : 1;
+}
+
+// ---------------------------------------------------------------- the land/water tool
+TerrainToolRequest terrain_tool_request{0, 0, 0, 0, 0, 0, 0, 0, -1, -1, {}, {}};
+
+namespace {
+
+bool terrain_tool_changeable(std::uint8_t cls) {
+    return cls == tile_class_ground || cls == tile_class_water || cls == tile_class_shore;
+}
+
+bool terrain_tool_variant(std::uint16_t code) { return code >= tile_blocking_first && code <= tile_variant_last; }
+
+std::uint8_t terrain_tool_refuse(std::int16_t reason) {
+    terrain_tool_request.refused = 1;
+    terrain_tool_request.reason = reason;
+    return 1;
+}
+
+}  // namespace
+
+void terrain_tool_check(std::uint8_t player, std::int32_t water_cost, std::int32_t land_cost) {
+    TerrainToolRequest& q = terrain_tool_request;
+    q.refused = 0;
+    map_probe_x = q.x;
+    map_probe_y = q.y;
+    if (!map_probe()) {
+        terrain_tool_refuse(terrain_refuse_cell);
+        return;
+    }
+    q.cell_x = map_probe_cell_x;
+    q.cell_y = map_probe_cell_y;
+    q.cell_index = map_probe_cell_index;
+    const std::uint16_t code = map_probe_tile;
+    const std::uint8_t cls = tile_class_of(code);
+    const bool in_last_line = q.cell_x == q.last_x || q.cell_y == q.last_y;
+    if (!in_last_line) {
+        if (q.mode == terrain_tool_water && cls == tile_class_water) {
+            terrain_tool_refuse(terrain_refuse_is_water);
+            return;
+        }
+        if (q.mode == terrain_tool_land && (cls == tile_class_ground || cls == tile_class_shore)) {
+            terrain_tool_refuse(terrain_refuse_is_land);
+            return;
+        }
+    }
+    // Player 4 (nobody: weather strikes) neither has nor spends energy.
+    if (player < stats_energy.size()) {
+        if (q.mode == terrain_tool_water && water_cost > stats_energy[player]) {
+            terrain_tool_refuse(terrain_refuse_water_cost);
+            return;
+        }
+        if (q.mode == terrain_tool_land && land_cost > stats_energy[player]) {
+            terrain_tool_refuse(terrain_refuse_land_cost);
+            return;
+        }
+    }
+    if (!terrain_tool_changeable(cls)) {
+        terrain_tool_refuse(terrain_refuse_cell);
+        return;
+    }
+    map_neighbour_centre = q.cell_index;
+    map_neighbour_row = q.cell_y;
+    map_neighbours_index();
+    map_neighbours_valid();
+    for (int k = 0; k < 8; ++k) {
+        q.neighbour_indices[k] = map_neighbour_index[k];
+        q.neighbour_codes[k] = map_neighbour_valid[k] ? map_cells[map_neighbour_index[k]] : 360;
+    }
+    for (int k = 0; k < 8; ++k) {
+        const std::uint16_t n = q.neighbour_codes[k];
+        if ((n >= tile_blocking_first && n <= tile_blocking_last) || !terrain_tool_changeable(tile_class_of(n))) {
+            terrain_tool_refuse(terrain_refuse_cell);
+            return;
+        }
+    }
+    if (q.mode != terrain_tool_water && q.mode != terrain_tool_land) return;
+    q.last_x = q.cell_x;
+    q.last_y = q.cell_y;
+    if (terrain_tool_variant(code)) map_cells[q.cell_index] = 0;
+    for (int k = 0; k < 8; ++k) {
+        if (map_neighbour_valid[k] && terrain_tool_variant(q.neighbour_codes[k])) map_cells[q.neighbour_indices[k]] = 0;
+    }
 }

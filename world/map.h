@@ -192,3 +192,34 @@ UnitRecord* map_pick_random_enemy(const UnitRecord& unit, std::uint8_t team);
 UnitRecord* map_nearest_unit_with_role(std::uint8_t state, std::uint8_t team, std::int16_t x, std::int16_t y);
 // 1 unless the 16 x 16 box at (x, y) touches the first player's view.
 std::uint8_t map_box_outside_view(std::int16_t x, std::int16_t y);
+
+// ---------------------------------------------------------------- the land/water tool
+enum TerrainToolMode : std::uint8_t { terrain_tool_test = 0, terrain_tool_water = 1, terrain_tool_land = 2 };
+
+// Refusal reasons: message numbers shown to the player.
+constexpr std::int16_t terrain_refuse_cell = 8;     // off the map, or the cell or a neighbour may not change
+constexpr std::int16_t terrain_refuse_land_cost = 9;
+constexpr std::int16_t terrain_refuse_water_cost = 10;
+constexpr std::int16_t terrain_refuse_is_land = 18;
+constexpr std::int16_t terrain_refuse_is_water = 19;
+
+struct TerrainToolRequest {
+    std::int16_t x;  // request point, map pixels
+    std::int16_t y;
+    std::int16_t cell_x;
+    std::int16_t cell_y;
+    std::int32_t cell_index;
+    std::uint8_t mode;
+    std::uint8_t refused;
+    std::int16_t reason;
+    std::int16_t last_x;  // last changed cell; -1 none
+    std::int16_t last_y;
+    std::array<std::uint16_t, 8> neighbour_codes;
+    std::array<std::int32_t, 8> neighbour_indices;
+};
+extern TerrainToolRequest terrain_tool_request;
+
+// Tests the request point and mode for the player with the costs given; sets
+// refused and reason. A passing change (mode 1 or 2) becomes the last changed
+// cell, and the cell and its neighbours lose their ground variants 94..119.
+void terrain_tool_check(std::uint8_t player, std::int32_t water_cost, std::int32_t land_cost);
