@@ -3,6 +3,18 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "creatures/unit.h"
+#include "interface/control.h"
+#include "world/level.h"
+#include "world/session.h"
+#include "world/stats.h"
+#include "world/tick.h"
+#if !POG_EDITION_SOLO
+#include "network/net.h"
+#include "network/turn.h"
+#include "world/rand.h"
+#endif
+
 int game_drawlist_compare(const DrawEntry& a, const DrawEntry& b) {
     // The key is kept in 16 bits and compared by its absolute value.
     const auto key = [](const DrawEntry& e) {
@@ -74,4 +86,41 @@ ViewClip game_view_clip_rect(const ViewClipSettings& s) {
     c.right = static_cast<std::int16_t>(right);
     c.bottom = static_cast<std::int16_t>(bottom);
     return c;
+}
+
+// The drawing steps come with the tile map, draw list and panel modules; what
+// runs here is the world's part of the frame.
+void game_frame() {
+    control_cur_player = control_local_player;
+    control_current = &control_table[static_cast<std::size_t>(control_local_player & 3)];
+    if (game_running == 1) {
+        game_tick();
+    } else {
+#if !POG_EDITION_SOLO
+        net_key = static_cast<std::uint16_t>(sim_rand());
+        turn_send();
+        turn_complete();
+#endif
+    }
+    game_draw_teams();
+}
+
+void game_draw_teams() {
+    const bool mode8 = level_settings.challenge() == 1 && level_settings.game_mode() == 8;
+    for (int t = 0; t < level_player_count && t < 4; ++t) {
+        const auto tt = static_cast<std::size_t>(t);
+        if (game_team_unit_count[tt] == 0 && !mode8 && level_player_present[tt]) game_team_eliminate(t);
+    }
+}
+
+// The hand-over of the player's special objects, lures and held things waits
+// for those modules; the player leaves play and loses its values.
+void game_team_eliminate(int player) {
+    if (player < 0 || player > 3) return;
+    const auto p = static_cast<std::size_t>(player);
+    level_player_present[p] = 0;
+    stats_energy[p] = 0;
+    stats_value_b[p] = 0;
+    stats_value_c[p] = 0;
+    stats_value_d[p] = 0;
 }

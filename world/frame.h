@@ -32,3 +32,9 @@ struct ViewClip {
     std::int16_t cols, rows;
 };
 ViewClip game_view_clip_rect(const ViewClipSettings& s);
+
+// The world's part of one frame: the tick (or only the turn while the game
+// stands) and the elimination of the teams with no units left.
+void game_frame();
+void game_draw_teams();
+void game_team_eliminate(int player);

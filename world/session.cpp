@@ -1,3 +1,251 @@
 #include "world/session.h"
 
+#include <algorithm>
+
+#include "creatures/research.h"
+#include "creatures/unit.h"
+#include "creatures/unit_slots.h"
+#include "creatures/unit_state.h"
+#include "host/host_clock.h"
+#include "interface/control.h"
+#include "interface/panel.h"
+#include "interface/progress.h"
+#include "network/net.h"
+#include "platform/dd.h"
+#include "things/thing.h"
+#include "things/thing_spawn.h"
+#include "things/thing_spawners.h"
+#include "world/frame.h"
+#include "world/level.h"
+#include "world/rand.h"
+#include "world/score.h"
+#include "world/stats.h"
+#include "world/tick.h"
+
+std::uint8_t game_running = 0;
+std::uint8_t game_input_enabled = 0;
+std::uint8_t view_scroll_enabled = 0;
 std::uint8_t session_in_level = 0;
+std::uint32_t game_frame_counter = 0;
+std::uint32_t game_frame_total = 0;
+std::uint16_t level_time_left = 0;
+std::uint8_t level_timed_mode = 0;
+std::uint32_t session_clock_second = 0;
+std::uint8_t session_end_pending = 0;
+std::int16_t session_end_delay = 0;
+std::uint8_t level_active_players = 0;
+std::uint8_t session_local_survived = 0;
+std::array<std::uint8_t, 4> session_player_results{};
+std::uint8_t session_frontend_request = 0;
+std::uint8_t front_level_outcome = 0;
+std::array<std::int32_t, 4> level_team_lure_things{};
+std::array<std::int32_t, 4> level_team_marker_things{};
+
+namespace {
+
+// The walk length limit of each class.
+constexpr std::array<int, 4> session_walk_limits{200, 80, 100, 400};
+
+std::int32_t thing_index_of(const Thing* t) {
+    return t && thing_pool ? static_cast<std::int32_t>(t - thing_pool) : -1;
+}
+
+void reset_control_rows() {
+    for (int p = 0; p < control_rows; ++p) {
+        PlayerControl& c = control_table[static_cast<std::size_t>(p)];
+        c = PlayerControl{};
+        c.view_x = level_start_view_x[static_cast<std::size_t>(p)];
+        c.view_y = level_start_view_y[static_cast<std::size_t>(p)];
+        c.pointer_x = static_cast<std::int16_t>(dd_screen_width / 2);
+        c.pointer_y = static_cast<std::int16_t>(dd_screen_height / 2);
+        c.map_x = c.pointer_x;
+        c.map_y = c.pointer_y;
+        c.zoom = 320;
+        c.reserved_100 = 320;
+        c.overview_x = 10;
+        c.overview_y = 10;
+        c.overview_w = static_cast<std::int16_t>(map_width);
+        c.overview_h = static_cast<std::int16_t>(map_height);
+        c.view_w = view_width;
+        c.view_h = view_height;
+        c.tooltip_duration = 60;
+        c.tooltip_top_up = 60 - 60 * 25 / 100;
+        c.tooltip_top_up_half = 60 - 60 * 50 / 100;
+        c.reserved_92 = 60 * 25 / 100;
+        c.selected_slot = 6;
+        c.tool = 13;
+        c.panel_side = 2;
+        c.panel_mode = 2;
+        c.inv_assign_kind = 0xFF;
+        c.reserved_136 = 0xFF;
+    }
+    control_cur_player = control_local_player;
+    control_current = &control_table[static_cast<std::size_t>(control_local_player & 3)];
+    panel_place();
+}
+
+void carry_in_units(int t, const LevelProgress& row) {
+    UnitRecord* units = unit_arrays[static_cast<std::size_t>(t)];
+    if (!units) return;
+    unit_alloc_array = units;
+    for (int k = 0; k < 4; ++k) {
+        int n = row.extra_units[static_cast<std::size_t>(t)][static_cast<std::size_t>(k)];
+        if (k == 0) n += row.extra_class0[static_cast<std::size_t>(t)];
+        for (int i = 0; i < n; ++i) {
+            unit_find_free_slot();
+            if (!unit_new) return;
+            UnitRecord& u = *unit_new;
+            u = UnitRecord{};
+            u.class_byte = static_cast<std::uint8_t>(unit_class_high | k);
+            u.state = static_cast<std::uint8_t>(k);
+            u.frame = 0;
+            u.facing = static_cast<std::uint8_t>(std::abs(sim_rand() % 4));
+            u.gait = 4;
+            u.walk_countdown = static_cast<std::int16_t>(std::abs(sim_rand() % session_walk_limits[static_cast<std::size_t>(k)]));
+            u.health = 10;
+            u.serial = unit_serial_next++;
+            u.link = thing_capacity;
+            u.altitude = 16;
+            u.team = static_cast<std::uint8_t>(t);
+            u.x = static_cast<std::int16_t>(level_settings.challenge_x() * 16);
+            u.y = static_cast<std::int16_t>(level_settings.challenge_y() * 16);
+        }
+    }
+}
+
+void carry_in_inventions(int t, const LevelProgress& row) {
+    InventionSlot* slots = invention_slot_lists[static_cast<std::size_t>(t)];
+    if (!slots) return;
+    for (const std::uint8_t kind : row.inventions[static_cast<std::size_t>(t)]) {
+        if (kind == invention_kind_none || kind >= invention_kind_count) continue;
+        InventionSlot* free_slot = nullptr;
+        for (int s = 0; s < invention_slot_count && !free_slot; ++s)
+            if (slots[s].state == 0) free_slot = &slots[s];
+        if (!free_slot) return;
+        const Invention& def = invention_defs[kind];
+        free_slot->state = 1;
+        free_slot->kind = kind;
+        free_slot->ready = 1;
+        free_slot->charge = 16;
+        free_slot->target = def.research_target;
+        free_slot->progress = def.research_target;
+        free_slot->charge_per_use = def.charge_per_use;
+    }
+}
+
+// The team marker goes to the centre of the box around the team's units.
+void place_team_marker(int t) {
+    const UnitRecord* units = unit_arrays[static_cast<std::size_t>(t)];
+    std::int16_t min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+    bool any = false;
+    for (int i = 0; units && units[i].x != level_free_marker; ++i) {
+        const UnitRecord& u = units[i];
+        if (!any) {
+            min_x = max_x = u.x;
+            min_y = max_y = u.y;
+            any = true;
+        }
+        min_x = std::min(min_x, u.x);
+        max_x = std::max(max_x, u.x);
+        min_y = std::min(min_y, u.y);
+        max_y = std::max(max_y, u.y);
+    }
+    // A team without units has no marker position: the marker stays hidden.
+    thing_blast_x = any ? static_cast<std::int16_t>(min_x + ((max_x - min_x) >> 1)) : level_free_marker;
+    thing_blast_y = any ? static_cast<std::int16_t>(min_y + ((max_y - min_y) >> 1)) : 0;
+    thing_spawn_team = static_cast<std::uint8_t>(t);
+    thing_spawn_team_marker();
+    level_team_marker_things[static_cast<std::size_t>(t)] = thing_group_spawned ? thing_index_of(thing_spawned) : -1;
+}
+
+}  // namespace
+
+void level_start_world() {
+    session_local_survived = 0;
+    sim_step_due = 0;
+    game_alt_mode = 0;
+    session_frontend_request = 0;
+    unit_dying = 0;
+    game_finale_reset();
+    stats_energy.fill(0);
+    stats_value_b.fill(0);
+    stats_value_c.fill(0);
+    stats_value_d.fill(0);
+
+    reset_control_rows();
+
+    const LevelProgress* row = level_number < progress_levels ? &progress_table[level_number] : nullptr;
+    for (int t = 0; row && t < level_player_count && t < 4; ++t) {
+        carry_in_units(t, *row);
+        carry_in_inventions(t, *row);
+    }
+
+    for (int t = 0; t < 4; ++t) {
+        stats_clamp_energy(t);
+        level_team_lure_things[static_cast<std::size_t>(t)] =
+            thing_spawn(60, 0, 0, 108, 0, 0, t, 0, 0, 0, 0) ? thing_index_of(thing_spawned) : -1;
+        if (t < level_player_count) place_team_marker(t);
+    }
+
+    thing_spawn_by_player = 0;
+    thing_spawn_team = 4;
+    for (int i = 0; i < level_mine_count; ++i) {
+        const std::int16_t x = level_settings.mine_x(i);
+        if (x == -1) break;
+        thing_blast_x = static_cast<std::int16_t>(x * 16);
+        thing_blast_y = static_cast<std::int16_t>(level_settings.mine_y(i) * 16);
+        thing_spawn_mine_pair();
+    }
+
+    level_time_left = level_settings.time_limit();
+    level_timed_mode = level_settings.challenge();
+    game_frame_counter = 0;
+    game_frame_total = 0;
+    thing_spawn_ambient();
+    session_end_pending = 0;
+}
+
+int session_frame_checks() {
+    const std::int32_t local_units = game_team_unit_count[net_local_player & 3];
+    if (local_units == 0 && game_alt_mode == 0 && level_timed_mode == 1 && level_settings.game_mode() != 8 &&
+        level_time_left > 5) {
+        level_time_left = 5;
+        panel_redraw_tools = 4;
+    }
+    if (level_timed_mode == 1 && level_time_left == 0 && score_time_up == 1) {
+        if (score_end_frames > 0) --score_end_frames;
+        if (score_end_frames == 0) return 1;
+    }
+    if (level_timed_mode == 1 && level_time_left > 0 && score_time_up == 0 && score_briefing_pending == 0) {
+        const auto now = static_cast<std::uint32_t>(host_time_seconds());
+        if (session_clock_second == 0) {
+            session_clock_second = now;
+        } else if (now > session_clock_second) {
+            session_clock_second = now;
+            panel_redraw_tools = 4;
+            if (--level_time_left == 0) {
+                score_time_up = 1;
+                score_end_frames = 5;
+            }
+        }
+    }
+    int teams = 0;
+    for (std::size_t p = 0; p < 4; ++p)
+        if (level_player_present[p] && net_player_active[p]) ++teams;
+    if (session_end_pending == 0 && teams <= 1 && teams < level_teams_at_start) {
+        session_end_pending = 1;
+        session_end_delay = session_end_frames;
+    }
+    if (session_end_pending == 1) --session_end_delay;
+    if (session_frontend_request) return 1;
+    return session_end_pending == 1 && session_end_delay <= 0 && level_settings.challenge() != 1 ? 1 : 0;
+}
+
+void game_frame_step() {
+    game_frame();
+    if (game_running == 1) {
+        ++game_frame_counter;
+        if (sim_step_due) ++game_tick_count;
+    }
+    ++game_frame_total;
+}

@@ -1,3 +1,132 @@
 #include "world/stats.h"
 
-std::array<std::int32_t, 4> stats_energy{};
+#include <algorithm>
+
+#include "interface/panel.h"
+#include "interface/panel_counters.h"
+#include "world/level.h"
+
+std::array<PlayerStats, stats_players> player_stats{};
+std::array<std::int32_t, stats_players> stats_energy{};
+std::array<std::int32_t, stats_players> stats_value_b{};
+std::array<std::int32_t, stats_players> stats_value_c{};
+std::array<std::int32_t, stats_players> stats_value_d{};
+std::array<std::array<std::uint8_t, stats_tool_count>, stats_players> panel_tool_available{};
+std::array<std::array<std::uint16_t, stats_classes>, stats_players> stats_class_units{};
+std::array<std::array<std::int32_t, stats_classes>, stats_players> stats_class_strike{};
+std::array<std::int16_t, stats_players> stats_soldier_supply{};
+std::array<std::int16_t, stats_players> stats_finale_walkers{};
+std::array<std::int32_t, stats_players> stats_panel_last{};
+std::array<std::uint16_t, stats_players> stats_buildings_holding{};
+
+namespace {
+
+bool player_valid(int player) { return player >= 0 && player < stats_players; }
+
+// Absent players hold nothing, and no value is negative.
+bool clamp_common(int player, std::int32_t& value) {
+    if (!level_player_present[static_cast<std::size_t>(player)] || value < 0) {
+        value = 0;
+        return false;
+    }
+    return true;
+}
+
+void clamp_to(std::int32_t& value, std::uint32_t cap) {
+    if (static_cast<std::int64_t>(value) > static_cast<std::int64_t>(cap)) value = static_cast<std::int32_t>(cap);
+}
+
+// cap x n / full, with n limited to 1..full; a full count of 0 means the cap
+// is not scaled at all.
+std::uint32_t scaled_cap(std::uint32_t cap, std::int32_t n, std::uint16_t full) {
+    if (full == 0) return cap;
+    n = std::max(std::min(n, static_cast<std::int32_t>(full)), 1);
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(cap) * static_cast<std::uint32_t>(n) / full);
+}
+
+}  // namespace
+
+void stats_reset() {
+    for (int p = 0; p < level_player_count && p < stats_players; ++p) {
+        PlayerStats& s = player_stats[static_cast<std::size_t>(p)];
+        const auto damaged = s.damaged_buildings;
+        const auto occupied = s.occupied;
+        s = PlayerStats{};
+        s.damaged_buildings = damaged;
+        s.occupied = occupied;
+        if (!level_start_blocks) continue;
+        const LevelStartBlock& block = level_start_blocks[p];
+        for (int i = 0; i < block.count && block.rows; ++i) {
+            const int k = unit_class_of(block.rows[i]) & 3;
+            ++s.start_units_by_class[static_cast<std::size_t>(k)];
+            ++s.start_units;
+        }
+    }
+}
+
+void stats_count_event(int unit_class, int player, int causer) {
+    if (causer >= 0 && causer < stats_players && !level_player_present[static_cast<std::size_t>(causer)]) return;
+    if (unit_class < 0 || unit_class >= stats_classes) unit_class = 0;
+    if (player < 0 || player >= stats_players) player = 0;
+    if (causer < 0 || causer > 4) causer = 4;
+    PlayerStats& s = player_stats[static_cast<std::size_t>(player)];
+    ++s.losses[static_cast<std::size_t>(unit_class)][static_cast<std::size_t>(causer)];
+    ++s.losses_by_causer[static_cast<std::size_t>(causer)];
+    ++s.total_losses;
+}
+
+void stats_add_building_level(int player, int type, int delta) {
+    if (!player_valid(player) || type < 0 || type >= stats_building_types) return;
+    PlayerStats& s = player_stats[static_cast<std::size_t>(player)];
+    auto& n = s.buildings[static_cast<std::size_t>(type)];
+    n = static_cast<std::int16_t>(n + delta);
+    if (delta < 0) ++s.buildings_lost;
+}
+
+std::uint32_t stats_energy_cap(int player) {
+    const PlayerStats& s = player_stats[static_cast<std::size_t>(player)];
+    std::int32_t n = 0;
+    for (int t = 0; t < stats_building_types; ++t)
+        n += s.buildings[static_cast<std::size_t>(t)] - s.damaged_buildings[static_cast<std::size_t>(t)];
+    return scaled_cap(level_settings.energy_cap(), n, level_settings.energy_buildings());
+}
+
+std::uint32_t stats_value_c_cap(int player) {
+    const PlayerStats& s = player_stats[static_cast<std::size_t>(player)];
+    const std::int32_t n = s.occupied[3][2] + s.occupied[4][2] - s.damaged_buildings[3] - s.damaged_buildings[4];
+    return scaled_cap(level_settings.value_c_cap(), n, level_settings.soldier_buildings());
+}
+
+void stats_clamp_energy(int player) {
+    if (!player_valid(player)) return;
+    const auto p = static_cast<std::size_t>(player);
+    std::int32_t& energy = stats_energy[p];
+    if (clamp_common(player, energy)) clamp_to(energy, stats_energy_cap(player));
+    for (int t = 0; t < stats_tool_count; ++t) {
+        auto& open = panel_tool_available[p][static_cast<std::size_t>(t)];
+        if (!open && static_cast<std::uint32_t>(energy) >= level_settings.tool_threshold(t)) {
+            open = 1;
+            panel_redraw_tools = 4;
+        }
+    }
+}
+
+void stats_clamp_value_b(int player) {
+    if (!player_valid(player)) return;
+    std::int32_t& v = stats_value_b[static_cast<std::size_t>(player)];
+    if (clamp_common(player, v)) clamp_to(v, level_settings.value_b_cap());
+}
+
+void stats_clamp_value_c(int player) {
+    if (!player_valid(player)) return;
+    std::int32_t& v = stats_value_c[static_cast<std::size_t>(player)];
+    if (!clamp_common(player, v)) return;
+    clamp_to(v, level_settings.value_c_cap());
+    clamp_to(v, stats_value_c_cap(player));
+}
+
+void stats_clamp_value_d(int player) {
+    if (!player_valid(player)) return;
+    std::int32_t& v = stats_value_d[static_cast<std::size_t>(player)];
+    if (clamp_common(player, v)) clamp_to(v, level_settings.value_d_cap());
+}

@@ -1,3 +1,325 @@
 #include "world/tick.h"
 
+#include "platform/cfg.h"
+
+#include "creatures/building.h"
+#include "creatures/building_tick.h"
+#include "creatures/research_tick.h"
+#include "creatures/unit.h"
+#include "creatures/unit_slots.h"
+#include "creatures/unit_state.h"
+#include "interface/advisor_tick.h"
+#include "interface/control.h"
+#include "interface/hand.h"
+#include "interface/msg.h"
+#include "interface/panel.h"
+#include "interface/panel_counters.h"
+#include "things/object_update.h"
+#include "things/particle.h"
+#include "things/thing_update.h"
+#include "world/daynight.h"
+#include "world/level.h"
+#include "world/map.h"
+#include "world/rand.h"
+#include "world/session.h"
+#include "world/sky.h"
+#include "world/spawn.h"
+#include "world/stats.h"
+#include "world/tile_gfxanim.h"
+#include "world/tileanim_tick.h"
+#include "world/weather.h"
+#if POG_EDITION_SOLO
+#include "solo/ai.h"
+#include "solo/flight.h"
+#include "solo/speed.h"
+#else
+#include "network/marker.h"
+#endif
+
 std::uint32_t game_tick_count = 0;
+std::uint8_t sim_step_due = 0;
+std::uint8_t game_alt_mode = 0;
+std::uint8_t game_debug_mode = 0;
+std::int16_t game_finale_step = 0;
+std::uint8_t game_finale_started = 0;
+std::uint8_t game_finale_flooded = 0;
+std::uint8_t game_finale_restored = 0;
+std::uint8_t game_finale_land_done = 0;
+std::uint8_t game_finale_march = 0;
+std::uint8_t game_finale_fight = 0;
+void (*game_tick_trace)(const char* step) = nullptr;
+
+namespace {
+
+void game_tick_weather() {
+    const int set = level_graphics_set;
+    if (set >= 1 && set <= 5) weather_tick_handlers[static_cast<std::size_t>(set - 1)]();
+}
+void game_tick_particles() { particle_update_all(particle_anim_table); }
+void game_tick_hook() {}
+
+#define STEP(fn) TickStep{#fn, fn}
+
+#if POG_EDITION_SOLO
+constexpr TickStep tick_head[] = {
+    STEP(speed_step_counter), STEP(tile_anim_update), STEP(tile_animate_visible), STEP(thing_update_all),
+};
+#else
+constexpr TickStep tick_head[] = {
+    STEP(game_tick_turn),   STEP(marker_update_all), STEP(tile_anim_update),
+    STEP(tile_animate_visible), STEP(thing_update_all),
+};
+#endif
+
+constexpr TickStep tick_normal[] = {
+    STEP(game_tick_units),
+    STEP(object_update_all),
+    STEP(wind_tick),
+    STEP(sky_clouds_tick),
+    STEP(spawn_tick),
+    STEP(stats_tick_buildings),
+    STEP(stats_tick_totals),
+    STEP(invention_research_tick),
+#if POG_EDITION_SOLO
+    STEP(ai_tick),
+#endif
+    TickStep{"particle_update_all", game_tick_particles},
+    TickStep{"weather_tick", game_tick_weather},
+    STEP(advisor_tick),
+    STEP(msg_tooltip_countdown),
+    STEP(hand_cooldown_tick),
+    STEP(daynight_tick),
+    TickStep{"hook", game_tick_hook},
+    STEP(tile_gfxanim_tick),
+#if POG_EDITION_SOLO
+    STEP(solo_flight_step),
+#endif
+};
+
+constexpr TickStep tick_finale[] = {
+    STEP(game_finale_units),    STEP(game_finale_sequence), STEP(object_update_all),
+    STEP(wind_tick),            STEP(sky_clouds_tick),      STEP(spawn_tick),
+    STEP(game_finale_buildings), STEP(game_finale_check),   STEP(tile_gfxanim_tick),
+};
+
+#undef STEP
+
+template <std::size_t N>
+void run_steps(const TickStep (&steps)[N]) {
+    for (const TickStep& s : steps) {
+        if (game_tick_trace) game_tick_trace(s.name);
+        s.run();
+    }
+}
+
+// The weather strike's cost for one unit at the intensity of the event.
+int strike_penalty(std::int32_t intensity) {
+    switch (intensity) {
+    case 12: return 1;
+    case 15: return 2;
+    case 18: return 3;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+void game_tick() {
+    run_steps(tick_head);
+    if (game_alt_mode == 0)
+        run_steps(tick_normal);
+    else
+        run_steps(tick_finale);
+}
+
+void game_tick_units() {
+#if POG_EDITION_SOLO
+    // The single-player pass draws one number it does not use.
+    if (level_player_count > 0) (void)(sim_rand() % level_player_count);
+#endif
+    const bool striking = sim_step_due && weather_countdown == 0 && weather_intensity >= 12;
+    if (striking) {
+        map_query_rect.x0 = weather_strike_left;
+        map_query_rect.y0 = weather_strike_top;
+        map_query_rect.x1 = weather_strike_right;
+        map_query_rect.y1 = weather_strike_bottom;
+    }
+    const int penalty = strike_penalty(weather_intensity);
+    for (int t = 0; t < level_player_count && t < unit_team_count; ++t) {
+        const auto tt = static_cast<std::size_t>(t);
+        unit_team_updating = static_cast<std::uint8_t>(t);
+        stats_class_units[tt].fill(0);
+        stats_class_strike[tt].fill(0);
+        UnitRecord* units = unit_arrays[tt];
+        std::int32_t i = 0;
+        while (units && units[i].x != level_free_marker) {
+            unit_current = &units[i];
+            unit_step();
+            const int k = unit_class_of(*unit_current) & 3;
+            if (striking && penalty) {
+                map_unit_in_rect(*unit_current);
+                if (map_query_hit && !(k == 3 && unit_current->anim_step != 0))
+                    stats_class_strike[tt][static_cast<std::size_t>(k)] -= penalty;
+            }
+            if (unit_dying) {
+                unit_remove_current();
+            } else {
+                ++stats_class_units[tt][static_cast<std::size_t>(k)];
+                ++i;
+            }
+        }
+        game_team_unit_count[tt] = i;
+    }
+}
+
+namespace {
+
+// Adds a building's occupants to its owner's tallies; returns its total.
+int tally_building(const Building& b) {
+    if (b.owner > 3) return 0;
+    PlayerStats& s = player_stats[b.owner];
+    const bool standing = b.state == building_state_building;
+    int total = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+        const int n = b.inside[k] + b.assigned[k] + b.leaving[k];
+        total += n;
+        if (standing && n > 0 && b.type < building_type_count) ++s.occupied[b.type][k];
+    }
+    if (b.damaged && total > 0 && b.type < building_type_count) ++s.damaged_buildings[b.type];
+    if (!b.damaged && standing && (b.type == 3 || b.type == 4))
+        stats_soldier_supply[b.owner] = static_cast<std::int16_t>(stats_soldier_supply[b.owner] + b.inside[2] + b.assigned[2]);
+    if (standing && total > 0) ++stats_buildings_holding[b.owner];
+    game_team_unit_count[b.owner] += total;
+    return total;
+}
+
+}  // namespace
+
+void stats_tick_buildings() {
+    for (PlayerStats& s : player_stats) {
+        s.damaged_buildings.fill(0);
+        for (auto& row : s.occupied) row.fill(0);
+    }
+    stats_soldier_supply.fill(0);
+    stats_buildings_holding.fill(0);
+    if (!building_array) return;
+    std::int32_t i = 0;
+    while (building_array[i].cell_x != level_free_marker) {
+        building_current = &building_array[i];
+        tally_building(*building_current);
+        building_tick();
+        if (!building_just_removed) ++i;
+    }
+}
+
+void stats_tick_totals() {
+    if (!sim_step_due) return;
+    for (int t = 0; t < level_player_count && t < stats_players; ++t) {
+        const auto tt = static_cast<std::size_t>(t);
+        stats_energy[tt] += 2 * stats_class_units[tt][0];
+        stats_clamp_energy(t);
+        stats_value_b[tt] += stats_class_units[tt][1] + stats_class_strike[tt][1];
+        stats_clamp_value_b(t);
+        stats_value_c[tt] += stats_soldier_supply[tt];
+        stats_clamp_value_c(t);
+        stats_value_d[tt] += stats_class_strike[tt][3];
+        stats_clamp_value_d(t);
+        player_stats[tt].buildings_holding_units = stats_buildings_holding[tt];
+        if (game_debug_mode == 1) {
+            stats_energy[tt] = static_cast<std::int32_t>(level_settings.energy_cap());
+            stats_value_b[tt] = static_cast<std::int32_t>(level_settings.value_b_cap());
+            stats_value_c[tt] = static_cast<std::int32_t>(level_settings.value_c_cap());
+            stats_value_d[tt] = static_cast<std::int32_t>(level_settings.value_d_cap());
+            for (int tool = 0; tool < stats_tool_count; ++tool)
+                if (static_cast<std::uint32_t>(stats_energy[tt]) >= level_settings.tool_threshold(tool))
+                    panel_tool_available[tt][static_cast<std::size_t>(tool)] = 1;
+        }
+        if (t != control_local_player) continue;
+        const int side = control_table[tt].panel_side;
+        bool changed = false;
+        for (std::size_t bar = 0; bar < 4; ++bar) {
+            const auto v = static_cast<std::int32_t>(panel_counters_update(t, static_cast<int>(bar), side));
+            if (v != stats_panel_last[bar]) changed = true;
+            stats_panel_last[bar] = v;
+            panel_counters_shown[bar] = static_cast<std::uint32_t>(v);
+        }
+        if (changed) panel_redraw_tools = 4;
+    }
+}
+
+// ---------------------------------------------------------------- the finale
+// The finale's passes need the unit class changes, the blasts, the palette
+// blends and the land tool of modules not built yet; what runs here is the
+// bookkeeping every pass shares: the unit walk with its removals and counts,
+// the building totals, and the march's fight test.
+
+void game_finale_reset() {
+    game_finale_step = 0;
+    game_finale_started = game_finale_flooded = game_finale_restored = 0;
+    game_finale_land_done = game_finale_march = game_finale_fight = 0;
+}
+
+void game_finale_units() {
+    for (int t = 0; t < level_player_count && t < unit_team_count; ++t) {
+        const auto tt = static_cast<std::size_t>(t);
+        unit_team_updating = static_cast<std::uint8_t>(t);
+        stats_class_units[tt].fill(0);
+        stats_finale_walkers[tt] = 0;
+        UnitRecord* units = unit_arrays[tt];
+        std::int32_t i = 0;
+        while (units && units[i].x != level_free_marker) {
+            unit_current = &units[i];
+            unit_step();
+            const int k = unit_class_of(*unit_current) & 3;
+            if (k == 0 && unit_current->state == 28) ++stats_finale_walkers[tt];
+            if (unit_dying) {
+                unit_remove_current();
+            } else {
+                ++stats_class_units[tt][static_cast<std::size_t>(k)];
+                ++i;
+            }
+        }
+        game_team_unit_count[tt] = i;
+    }
+}
+
+void game_finale_sequence() {}
+
+void game_finale_buildings() {
+    if (!building_array) return;
+    std::int32_t i = 0;
+    while (building_array[i].cell_x != level_free_marker) {
+        building_current = &building_array[i];
+        Building& b = *building_current;
+        if (sim_step_due) {
+            for (std::size_t k = 0; k < 4; ++k) {
+                if (b.state == building_state_building) {
+                    if (b.assigned[k] > 0) {
+                        --b.assigned[k];
+                        ++b.leaving[k];
+                    } else if (b.inside[k] > 0) {
+                        --b.inside[k];
+                        ++b.leaving[k];
+                    }
+                } else if (b.state == building_state_structure && b.leave_queue[k] < b.inside[k]) {
+                    ++b.leave_queue[k];
+                }
+            }
+        }
+        tally_building(b);
+        building_tick();
+        if (building_just_removed) continue;
+        if (b.state == building_state_structure && b.owner == 4) {
+            building_delete();
+            continue;
+        }
+        ++i;
+    }
+}
+
+void game_finale_check() {
+    if (!sim_step_due || !game_finale_march) return;
+    bool walkers = false;
+    for (const std::int16_t n : stats_finale_walkers) walkers = walkers || n > 0;
+    game_finale_fight = walkers ? 0 : 1;
+}

@@ -22,3 +22,16 @@ void weather_sound_start() {
     }
     sfx_play(id, 2, 0, 0, 0, &weather_channel);
 }
+
+std::int16_t weather_strike_left = 0;
+std::int16_t weather_strike_top = 0;
+std::int16_t weather_strike_right = 0;
+std::int16_t weather_strike_bottom = 0;
+
+namespace {
+// Not built yet: no weather events run until the weather module lands.
+void weather_tick_none() {}
+}  // namespace
+
+const std::array<void (*)(), 5> weather_tick_handlers{weather_tick_none, weather_tick_none, weather_tick_none,
+                                                       weather_tick_none, weather_tick_none};

@@ -1,6 +1,7 @@
 // Weather events and their sounds.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 // 5..10 when rolled, higher from inventions; -1 after a reset.
@@ -16,3 +17,12 @@ extern std::uint8_t weather_channel;
 // Starts the running event's sound again (when sound effects are switched
 // back on).
 void weather_sound_start();
+
+// The rectangle the running event's strikes hit, in map pixels.
+extern std::int16_t weather_strike_left;
+extern std::int16_t weather_strike_top;
+extern std::int16_t weather_strike_right;
+extern std::int16_t weather_strike_bottom;
+
+// The weather tick of each graphics set 1..5 (index set - 1).
+extern const std::array<void (*)(), 5> weather_tick_handlers;

@@ -1,6 +1,7 @@
-#include "world/sim.h"
+#include "world/rand.h"
 
-std::uint32_t sim_rand_state = 1;
+std::uint32_t sim_rand_state = sim_default_seed;
+std::uint32_t sim_fixed_seed = sim_default_seed;
 
 void sim_srand(std::uint32_t seed) { sim_rand_state = seed; }
 

@@ -1,0 +1,4 @@
+// The advisor's per-tick animation.
+#pragma once
+
+void advisor_tick();

@@ -1,0 +1,4 @@
+// The hand.
+#pragma once
+
+void hand_cooldown_tick();

@@ -1,0 +1,4 @@
+// Messages and tooltips.
+#pragma once
+
+void msg_tooltip_countdown();

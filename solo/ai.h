@@ -1,0 +1,4 @@
+// The computer opponent.
+#pragma once
+
+void ai_tick();

@@ -1,0 +1,4 @@
+#include "things/object_update.h"
+
+// Not built yet: the pass has nothing to run until its module lands.
+void object_update_all() {}

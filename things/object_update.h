@@ -1,0 +1,4 @@
+// The per-tick pass over the special moving objects.
+#pragma once
+
+void object_update_all();

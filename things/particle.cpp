@@ -1,0 +1,5 @@
+#include "things/particle.h"
+
+// Not built yet: no emitters exist until the particle module lands.
+const std::int16_t particle_anim_table[] = {0x7fff};
+void particle_update_all(const std::int16_t*) {}

@@ -1,0 +1,58 @@
+#include "things/thing_spawn.h"
+
+#include "things/thing.h"
+#include "world/level.h"
+
+Thing* thing_spawned = nullptr;
+std::int32_t thing_update_index = 0;
+
+namespace {
+
+bool slot_free(const Thing& t) { return t.active == 0 || t.x == level_free_marker; }
+
+}  // namespace
+
+// The reuse of a live thing of a reusable type when the pool is full waits for
+// the table of thing types; until then a full pool gives no slot.
+void thing_alloc() {
+    thing_spawned = nullptr;
+    if (!thing_pool || thing_capacity == 0) return;
+    const std::int32_t start = thing_update_index == 0 ? 0 : thing_update_index + 1;
+    for (std::int32_t i = start; i < thing_capacity; ++i) {
+        if (slot_free(thing_pool[i])) {
+            thing_spawned = &thing_pool[i];
+            break;
+        }
+    }
+    for (std::int32_t i = 0; !thing_spawned && i < thing_update_index && i < thing_capacity; ++i) {
+        if (slot_free(thing_pool[i])) thing_spawned = &thing_pool[i];
+    }
+#if !POG_EDITION_SOLO
+    if (thing_spawned) thing_spawned->taken = 0;
+#endif
+}
+
+int thing_spawn(int type, int x, int y, int frame, int var, int count, int owner, int frame_index, int altitude,
+                int param, int heading) {
+    thing_alloc();
+    Thing* t = thing_spawned;
+    if (!t) return 0;
+#if !POG_EDITION_SOLO
+    t->serial = thing_serial_next++;
+#else
+    ++thing_serial_next;
+#endif
+    t->active = 1;
+    t->type = static_cast<std::uint8_t>(type);
+    t->x = static_cast<std::int16_t>(x);
+    t->y = static_cast<std::int16_t>(y);
+    t->frame = static_cast<std::int16_t>(frame);
+    t->var = static_cast<std::uint8_t>(var);
+    t->count = static_cast<std::uint8_t>(count);
+    t->owner = static_cast<std::uint8_t>(owner);
+    t->frame_index = static_cast<std::uint8_t>(frame_index);
+    t->altitude = static_cast<std::int8_t>(altitude);
+    t->param = static_cast<std::uint8_t>(param);
+    t->heading = static_cast<std::int16_t>(heading);
+    return 1;
+}

@@ -1,0 +1,4 @@
+// The per-tick pass over the thing pool.
+#pragma once
+
+void thing_update_all();

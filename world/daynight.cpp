@@ -1,0 +1,4 @@
+#include "world/daynight.h"
+
+// Not built yet: the pass has nothing to run until its module lands.
+void daynight_tick() {}

@@ -1,0 +1,4 @@
+// Day and night.
+#pragma once
+
+void daynight_tick();

@@ -1,0 +1,123 @@
+#include "world/hash.h"
+
+#include "creatures/building.h"
+#include "creatures/research.h"
+#include "creatures/unit.h"
+#include "platform/bytes.h"
+#include "things/object.h"
+#include "things/thing.h"
+#include "world/feature.h"
+#include "world/level.h"
+#include "world/rand.h"
+#include "world/stats.h"
+#include "world/tick.h"
+#include "world/tileanim.h"
+
+void WorldHash::bytes(const void* data, std::size_t size) {
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    for (std::size_t i = 0; i < size; ++i) {
+        value ^= p[i];
+        value *= 0x100000001b3ull;
+    }
+}
+
+void WorldHash::u16(std::uint16_t v) {
+    const std::uint8_t b[2] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
+    bytes(b, 2);
+}
+
+void WorldHash::u32(std::uint32_t v) {
+    const std::uint8_t b[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                               static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
+    bytes(b, 4);
+}
+
+std::uint16_t world_hash_tile(std::uint16_t code) {
+    if (code >= 340 && code <= 359) return 340;
+    if (code >= 117 && code <= 119) return 117;
+    if (code == 1199 || code == 1274 || code == 1275) return 1199;
+    return code;
+}
+
+namespace {
+
+// Each record through its stored form, so that no padding is hashed.
+template <class Rec, class Write>
+void add_record(WorldHash& h, const Rec& r, Write write) {
+    ByteWriter w;
+    write(w, r);
+    h.bytes(w.data().data(), w.size());
+}
+
+// A compact array up to its first marked record (at most limit records).
+template <class Rec, class IsEnd, class Write>
+void add_array(WorldHash& h, const Rec* a, std::uint32_t limit, IsEnd is_end, Write write) {
+    std::uint32_t n = 0;
+    for (; a && n < limit && !is_end(a[n]); ++n) add_record(h, a[n], write);
+    h.u32(n);
+}
+
+void add_stats(WorldHash& h, const PlayerStats& s) {
+    for (auto v : s.start_units_by_class) h.u16(v);
+    h.u16(s.start_units);
+    for (const auto& row : s.losses)
+        for (auto v : row) h.u16(v);
+    for (auto v : s.losses_by_causer) h.u16(v);
+    h.u16(s.total_losses);
+    h.u16(s.units_born);
+    h.u16(s.buildings_holding_units);
+    for (auto v : s.buildings) h.u16(static_cast<std::uint16_t>(v));
+    for (auto v : s.damaged_buildings) h.u16(v);
+    for (const auto& row : s.occupied) h.bytes(row.data(), row.size());
+    h.u16(s.buildings_lost);
+}
+
+}  // namespace
+
+std::uint64_t world_hash() {
+    WorldHash h;
+    h.u32(sim_rand_state);
+    h.u32(game_tick_count);
+    h.u8(game_alt_mode);
+
+    for (int t = 0; t < unit_team_count; ++t) {
+        const std::uint32_t limit = t < level_player_count ? unit_capacity + 1u : 0u;
+        add_array(h, unit_arrays[static_cast<std::size_t>(t)], limit,
+                  [](const UnitRecord& u) { return u.x == level_free_marker; }, unit_write);
+    }
+    add_array(h, building_array, building_array ? static_cast<std::uint32_t>(level_building_capacity) + 1u : 0u,
+              [](const Building& b) { return b.cell_x == level_free_marker; }, building_write);
+    // Things: the live ones of the used part, with their slots.
+    for (std::uint32_t i = 0; thing_pool && i < thing_capacity && thing_pool[i].x != level_free_marker; ++i) {
+        if (!thing_pool[i].active) continue;
+        h.u32(i);
+        add_record(h, thing_pool[i], thing_write);
+    }
+    for (std::uint32_t i = 0; object_pool && i < object_max && object_pool[i].x != level_free_marker; ++i)
+        add_record(h, object_pool[i], object_write);
+    add_array(h, feature_array, feature_array ? feature_capacity + 1u : 0u,
+              [](const MapFeature& f) { return f.cell_x == level_free_marker; }, feature_write);
+    for (std::uint32_t i = 0; tile_anim_array && i < tile_anim_capacity; ++i)
+        if (tile_anim_array[i].state != 0) {
+            h.u32(i);
+            add_record(h, tile_anim_array[i], tile_anim_write);
+        }
+    for (int t = 0; t < 4; ++t)
+        for (int s = 0; invention_slot_lists[static_cast<std::size_t>(t)] && s < invention_slot_count; ++s)
+            add_record(h, invention_slot_lists[static_cast<std::size_t>(t)][s], invention_slot_write);
+
+    if (map_cells)
+        for (std::uint32_t i = 0; i < map_cell_count; ++i) h.u16(world_hash_tile(map_cells[i]));
+
+    for (std::size_t p = 0; p < stats_players; ++p) {
+        add_stats(h, player_stats[p]);
+        h.i32(stats_energy[p]);
+        h.i32(stats_value_b[p]);
+        h.i32(stats_value_c[p]);
+        h.i32(stats_value_d[p]);
+        h.bytes(panel_tool_available[p].data(), panel_tool_available[p].size());
+        h.i32(game_team_unit_count[p]);
+        h.u8(level_player_present[p]);
+    }
+    return h.value;
+}

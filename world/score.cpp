@@ -1,0 +1,5 @@
+#include "world/score.h"
+
+std::uint8_t score_time_up = 0;
+std::uint8_t score_end_frames = 0;
+std::uint8_t score_briefing_pending = 0;

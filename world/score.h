@@ -1,0 +1,8 @@
+// The timed challenge's end-of-time state read by the session's frame checks.
+#pragma once
+
+#include <cstdint>
+
+extern std::uint8_t score_time_up;           // 1 once the clock has run out
+extern std::uint8_t score_end_frames;        // frames left to the level's end after that
+extern std::uint8_t score_briefing_pending;  // 1 while the briefing holds the level

@@ -1,0 +1,4 @@
+// Timed map spawns.
+#pragma once
+
+void spawn_tick();
