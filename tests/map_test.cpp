@@ -5,9 +5,11 @@
 
 #include "interface/control.h"
 #include "support/test_map.h"
+#include "things/thing.h"
 #include "world/map.h"
 #include "world/sim.h"
 #include "world/stats.h"
+#include "world/terrain.h"
 
 namespace {
 
@@ -664,6 +666,103 @@ TEST(TerrainTool, APassingChangeClearsGroundVariantsAroundTheCell) {
     EXPECT_EQ(map.at(2, 2), 0);
     EXPECT_EQ(map.at(4, 4), 0);
     EXPECT_EQ(map.at(5, 3), 110);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TerrainTool, ToLandPaysRetilesAndTakesDrowningUnitsAndSplashesOffTheCell) {
+    TestMap map(8, 6);
+    terrain_build_tables();
+    UnitWorld world(2);
+    std::vector<Thing> things(9, Thing{});
+    for (Thing& t : things) t.x = level_free_marker;
+    thing_pool = things.data();
+    thing_capacity = 8;
+    auto thing = [&](int i, std::uint8_t type, std::int16_t x, std::int16_t y) {
+        things[static_cast<std::size_t>(i)] = Thing{};
+        things[static_cast<std::size_t>(i)].active = 1;
+        things[static_cast<std::size_t>(i)].type = type;
+        things[static_cast<std::size_t>(i)].x = x;
+        things[static_cast<std::size_t>(i)].y = y;
+    };
+    // The cell (3, 2) spans pixels 48..63 x 32..47.
+    thing(0, 16, 50, 36);  // in
+    thing(1, 17, 39, 41);  // x + 9 reaches the cell
+    thing(2, 23, 38, 41);  // one short
+    thing(3, 5, 50, 36);   // another type
+    thing(4, 22, 70, 23);  // x - 7 and y + 9 reach the cell
+    thing(5, 22, 71, 36);  // one past
+    thing(6, 16, 50, 36);
+    things[6].active = 0;  // free already
+    thing(7, 16, 50, 36);  // linked to the first drowning unit
+    UnitRecord& first = world.add(0, 45, 20, 5);  // foot (53, 35)
+    first.link = 7;
+    world.add(0, 45, 20, 0);    // in the cell but not drowning
+    world.add(0, 45, 20, 22);   // drowning, next in the array: revisited after the shift
+    world.add(0, 200, 20, 5);   // drowning elsewhere
+    world.add(1, 40, 17, 22);   // foot (48, 32)
+    world.add(1, 39, 17, 22);   // foot (47, 32): the next cell
+    terrain_cell_x = 3;
+    terrain_cell_y = 2;
+    sim_srand(5);
+    terrain_set_water();
+    stats_energy = {0, 50, 0, 0};
+
+    terrain_tool_request.x = 3 * 16 + 4;
+    terrain_tool_request.y = 2 * 16 + 4;
+    EXPECT_EQ(terrain_tool_to_land(20, 1), 1);
+    EXPECT_EQ(stats_energy[1], 30);
+    EXPECT_LT(map.at(3, 2), 40);
+    for (int k = 0; k < 8; ++k) EXPECT_LT(map.at(3 + (k % 3) - 1, 2 + (k / 3) - 1), 40);
+
+    const std::array<std::uint8_t, 8> active{0, 0, 1, 1, 0, 1, 0, 0};
+    for (std::size_t i = 0; i < active.size(); ++i) EXPECT_EQ(things[i].active, active[i]) << "thing " << i;
+    EXPECT_EQ(unit_arrays[0][0].state, 0);
+    EXPECT_EQ(unit_arrays[0][1].x, 200);
+    EXPECT_EQ(unit_arrays[0][2].x, level_free_marker);
+    EXPECT_EQ(unit_arrays[1][0].x, 39);
+    EXPECT_EQ(unit_arrays[1][1].x, level_free_marker);
+
+    // Ground, shore and points off the map are refused without payment.
+    EXPECT_EQ(terrain_tool_to_land(20, 1), 0);
+    map.at(5, 4) = 60;
+    terrain_tool_request.x = 5 * 16;
+    terrain_tool_request.y = 4 * 16;
+    EXPECT_EQ(terrain_tool_to_land(20, 1), 0);
+    terrain_tool_request.x = -1;
+    EXPECT_EQ(terrain_tool_to_land(20, 1), 0);
+    EXPECT_EQ(stats_energy[1], 30);
+    // Nobody (player 4) pays nothing.
+    map.at(4, 4) = 350;
+    terrain_tool_request.x = 4 * 16;
+    EXPECT_EQ(terrain_tool_to_land(20, 4), 1);
+    EXPECT_EQ(stats_energy, (std::array<std::int32_t, 4>{0, 30, 0, 0}));
+    thing_pool = nullptr;
+    thing_capacity = 0;
+    stats_energy = {};
+}
+
+TEST(UnitRemoval, ShiftsTheFollowingRecordsAndTheMarkerDownAndFreesTheLinkedThing) {
+    UnitWorld world(1, 4);
+    std::vector<Thing> things(3, Thing{});
+    things[1].active = 1;
+    thing_pool = things.data();
+    thing_capacity = 2;
+    for (int i = 0; i < 4; ++i) world.add(0, static_cast<std::int16_t>(i * 10), 0).link = 2;  // 2: no thing
+    unit_arrays[0][1].link = 1 | 0x8000;
+    unit_current = &unit_arrays[0][1];
+    unit_remove_current();
+    EXPECT_EQ(things[1].active, 0);
+    const std::array<std::int16_t, 5> xs{0, 20, 30, level_free_marker, level_free_marker};
+    for (std::size_t i = 0; i < xs.size(); ++i) EXPECT_EQ(unit_arrays[0][i].x, xs[i]) << i;
+    unit_current = &unit_arrays[0][2];  // the last unit
+    unit_remove_current();
+    EXPECT_EQ(unit_arrays[0][2].x, level_free_marker);
+    EXPECT_EQ(unit_arrays[0][1].x, 20);
+    thing_pool = nullptr;
+    thing_capacity = 0;
 }
 
 }  // namespace

@@ -46,3 +46,9 @@ void thing_write(ByteWriter& w, const Thing& t) {
     w.u8(t.saved_type);
 #endif
 }
+
+Thing* thing_current = nullptr;
+
+void thing_kill_current() {
+    if (thing_current) thing_current->active = 0;
+}

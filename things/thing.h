@@ -52,3 +52,8 @@ extern std::int32_t thing_live_count;
 // Ticks left of the showers of falling things (types 51 and 52).
 extern std::int32_t thing_count_type51;
 extern std::int32_t thing_count_type52;
+
+// The thing being updated or acted on.
+extern Thing* thing_current;
+// Frees thing_current (its active flag := 0).
+void thing_kill_current();

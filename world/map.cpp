@@ -4,9 +4,12 @@
 #include <cstdlib>
 
 #include "interface/control.h"
+#include "platform/sfx.h"
+#include "things/thing.h"
 #include "world/stats.h"
 
 #include "world/sim.h"
+#include "world/terrain.h"
 
 // ---------------------------------------------------------------- storage
 std::int32_t map_storage_count() {
@@ -550,4 +553,60 @@ void terrain_tool_check(std::uint8_t player, std::int32_t water_cost, std::int32
     for (int k = 0; k < 8; ++k) {
         if (map_neighbour_valid[k] && terrain_tool_variant(q.neighbour_codes[k])) map_cells[q.neighbour_indices[k]] = 0;
     }
+}
+
+namespace {
+
+void terrain_tool_pay(std::uint8_t player, std::int32_t cost) {
+    if (player < stats_energy.size()) stats_energy[player] -= cost;
+}
+
+}  // namespace
+
+std::uint8_t terrain_tool_to_land(std::int32_t cost, std::uint8_t player) {
+    map_probe_x = terrain_tool_request.x;
+    map_probe_y = terrain_tool_request.y;
+    if (!map_probe() || map_probe_tile <= tile_shore_last) return 0;
+    const std::int16_t cx = map_probe_cell_x;
+    const std::int16_t cy = map_probe_cell_y;
+    terrain_tool_pay(player, cost);
+    terrain_cell_x = cx;
+    terrain_cell_y = cy;
+    terrain_set_land();
+    const int x0 = cx * 16, x1 = cx * 16 + 15;
+    const int y0 = cy * 16, y1 = cy * 16 + 15;
+    // Drowning units whose foot point lies in the cell are taken off the map.
+    UnitRecord* kept = unit_current;
+    for (int t = 0; t < level_player_count && t < unit_team_count; ++t) {
+        UnitRecord* units = unit_arrays[static_cast<std::size_t>(t)];
+        if (!units) continue;
+        for (int i = 0; i <= unit_capacity && units[i].x != level_free_marker;) {
+            UnitRecord& u = units[i];
+            const int fx = u.x + 8, fy = u.y + 15;
+            if ((u.state == 5 || u.state == 22) && map_in(fx, x0, x1) && map_in(fy, y0, y1)) {
+                sfx_stop_loops_at(u.state, u.x, u.y);
+                unit_current = &u;
+                unit_remove_current();
+                if (kept == &u) kept = nullptr;
+                continue;  // the next unit has moved into this row
+            }
+            ++i;
+        }
+    }
+    unit_current = kept;
+    // Splashes and drowning things at the cell end.
+    Thing* kept_thing = thing_current;
+    if (thing_pool) {
+        for (int i = 0; i < thing_capacity && thing_pool[i].x != level_free_marker; ++i) {
+            Thing& th = thing_pool[i];
+            if (!th.active) continue;
+            if (th.type != 16 && th.type != 17 && th.type != 22 && th.type != 23) continue;
+            if (th.x + 9 >= x0 && th.x - 7 <= x1 && th.y + 9 >= y0 && th.y - 7 <= y1) {
+                thing_current = &th;
+                thing_kill_current();
+            }
+        }
+    }
+    thing_current = kept_thing;
+    return 1;
 }

@@ -223,3 +223,7 @@ extern TerrainToolRequest terrain_tool_request;
 // refused and reason. A passing change (mode 1 or 2) becomes the last changed
 // cell, and the cell and its neighbours lose their ground variants 94..119.
 void terrain_tool_check(std::uint8_t player, std::int32_t water_cost, std::int32_t land_cost);
+// Turns the request point's water cell into land for the player, who pays the
+// cost; drowning units and splashes in the cell go. 0 when the point is off
+// the map or already ground or shore.
+std::uint8_t terrain_tool_to_land(std::int32_t cost, std::uint8_t player);
