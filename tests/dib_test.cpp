@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+
+#include "host/host_resource.h"
 
 namespace {
 
@@ -73,4 +76,24 @@ TEST(Dib, RefusesWhatItCannotShowWithoutReadingPastTheEnd) {
     ByteReader r(cut.data(), cut.size());
     Dib out;
     EXPECT_FALSE(dib_read(r, out));
+}
+
+TEST(Dib, TheProgramsCarryTheSplashPictureAndTheIcon) {
+    struct Case {
+        const char* type;
+        const char* name;
+        int width, height;
+    };
+    for (const Case& c : {Case{"BITMAP", "SPLASH", 480, 300}, Case{"ICON", "APPLICON", 32, 32}}) {
+        const auto bytes = host_resource_bytes(c.type, c.name);
+        ByteReader r(bytes);
+        Dib d;
+        ASSERT_TRUE(dib_read(r, d)) << c.name;
+        EXPECT_EQ(d.width, c.width) << c.name;
+        EXPECT_EQ(d.height, c.height) << c.name;
+        // A picture, not a blank: many colours in use.
+        std::vector<bool> used(256);
+        for (std::uint8_t p : d.pixels) used[p] = true;
+        EXPECT_GT(std::count(used.begin(), used.end(), true), 4) << c.name;
+    }
 }

@@ -70,3 +70,4 @@ void disc_write_platform(const Disc& disc);
 void disc_write_sound(const Disc& disc);
 void disc_write_fonts(const Disc& disc);
 void disc_write_screens(const Disc& disc);
+void disc_write_shell(const Disc& disc);
