@@ -1,6 +1,7 @@
 #include "things/thing_spawn.h"
 
 #include "things/thing.h"
+#include "things/thing_types.h"
 #include "world/level.h"
 
 Thing* thing_spawned = nullptr;
@@ -12,8 +13,6 @@ bool slot_free(const Thing& t) { return t.active == 0 || t.x == level_free_marke
 
 }  // namespace
 
-// The reuse of a live thing of a reusable type when the pool is full waits for
-// the table of thing types; until then a full pool gives no slot.
 void thing_alloc() {
     thing_spawned = nullptr;
     if (!thing_pool || thing_capacity == 0) return;
@@ -26,6 +25,12 @@ void thing_alloc() {
     }
     for (std::int32_t i = 0; !thing_spawned && i < thing_update_index && i < thing_capacity; ++i) {
         if (slot_free(thing_pool[i])) thing_spawned = &thing_pool[i];
+    }
+    // A full pool: a thing of a reusable type is overwritten, alive as it is.
+    for (std::int32_t i = 0; !thing_spawned && i < thing_capacity; ++i) {
+        const std::uint8_t type = thing_pool[i].type;
+        if (type < thing_type_flags.size() && (thing_type_flags[type] & thing_flag_reusable))
+            thing_spawned = &thing_pool[i];
     }
 #if !POG_EDITION_SOLO
     if (thing_spawned) thing_spawned->taken = 0;

@@ -23,3 +23,10 @@ void thing_spawn_team_marker() {
 // the thing types.
 void thing_spawn_mine_pair() {}
 void thing_spawn_ambient() {}
+
+int thing_mine_release_lure(const Thing& t) {
+    if (t.var != 1) return 0;
+    if (t.type == 45) return lure_remove(1, t.x, t.y, 4, t.owner);
+    if (t.type == 46) return lure_remove(1, t.x - 16, t.y, 4, t.owner);
+    return 0;
+}

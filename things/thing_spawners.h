@@ -18,3 +18,7 @@ void thing_spawn_team_marker();
 void thing_spawn_mine_pair();
 // Level start: the collectible pieces and ambient objects.
 void thing_spawn_ambient();
+struct Thing;
+// A mine half placed by a player gives back the lure point it made; 1 when
+// one was removed.
+int thing_mine_release_lure(const Thing& thing);
