@@ -1,8 +1,6 @@
 #include "creatures/unit_slots.h"
 
 #include "creatures/unit.h"
-#include "creatures/unit_state.h"
-#include "things/thing.h"
 #include "world/level.h"
 
 UnitRecord* unit_alloc_array = nullptr;
@@ -17,16 +15,4 @@ void unit_find_free_slot() {
             return;
         }
     }
-}
-
-void unit_remove_current() {
-    UnitRecord* u = unit_current;
-    if (!u || u->x == level_free_marker) return;
-    const std::uint16_t link = u->link & unit_link_mask;
-    if (link != thing_capacity && thing_pool && link < thing_capacity) thing_pool[link].active = 0;
-    // The marker row ends every array, so the copy stops on it.
-    do {
-        u[0] = u[1];
-        ++u;
-    } while (u[-1].x != level_free_marker);
 }

@@ -10,6 +10,3 @@ extern UnitRecord* unit_new;
 // unit_new := the first free record of unit_alloc_array below the maximum, or
 // null when the array is full.
 void unit_find_free_slot();
-// Deletes unit_current (freeing its linked thing) by shifting the following
-// records, end marker included, one place down.
-void unit_remove_current();

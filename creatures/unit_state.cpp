@@ -2,7 +2,6 @@
 
 #include "creatures/unit.h"
 
-std::uint8_t unit_dying = 0;
 std::uint8_t unit_team_updating = 0;
 
 // The state handlers are not built yet: a unit keeps its state and lives on.
