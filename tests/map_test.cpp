@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "creatures/unit_slots.h"
 #include "interface/control.h"
 #include "support/test_map.h"
 #include "things/thing.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "creatures/unit_slots.h"
 #include "interface/control.h"
 #include "platform/sfx.h"
 #include "things/thing.h"
