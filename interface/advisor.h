@@ -9,6 +9,8 @@ extern std::int16_t msg_text[4];        // the posted text id
 extern std::uint8_t advisor_state[4];   // 0 hidden, 1 arriving, 2..10 on show, 11 leaving
 extern std::uint8_t advisor_gesture[4]; // state to play for the posted text
 extern std::uint8_t advisor_step[4];    // step within the state's animation
+// Frames on which the advisor's area is still to be redrawn.
+extern std::uint8_t advisor_erase_frames;
 
 // 1 when the local advisor is neither hidden nor leaving.
 int advisor_shown();

@@ -149,3 +149,7 @@ void data_loading_progress() {
     // Nothing is drawn, and nothing waits, unless the loading screen is shown.
     if (!data_loading.active) return;
 }
+
+std::uint8_t data_screen_graphics_mode = 2;
+
+void data_load_screen_graphics(int mode) { data_screen_graphics_mode = mode == 1 ? 1 : 2; }

@@ -58,3 +58,9 @@ extern DataLoadingScreen data_loading;
 
 // The progress callback of the data-file reads, called after every chunk.
 void data_loading_progress();
+
+// Loads the graphics set and layout tables of a display mode (1 or 2). The
+// images it fills are made by the level set-up; until they exist it only
+// records the mode the set is for.
+extern std::uint8_t data_screen_graphics_mode;
+void data_load_screen_graphics(int mode);

@@ -6,11 +6,17 @@
 #include "host/host.h"
 #include "host/host_box.h"
 #include "host/host_file.h"
+#include "host/host_window.h"
 
 HostWindow* win_main_window = nullptr;
 const char* win_fatal_pending = nullptr;
 void (*win_fatal_stop_timer)() = nullptr;
 void (*win_fatal_destroy_window)() = nullptr;
+
+std::uint8_t win_app_active = 1;
+std::uint8_t win_mouse_left = 0;
+std::uint8_t win_mouse_right = 0;
+std::uint8_t win_mouse_right_latch = 0;
 
 std::uint32_t speed_tick_count = 0;
 std::uint32_t win_tick_count = 0;
@@ -64,6 +70,21 @@ void win_fatal_exitf(const char* fmt, ...) {
 void win_fatal_quit(int code) {
     (void)code;
     win_fatal_exit(nullptr);
+}
+
+int win_pump_messages() {
+    HostMessage m;
+    for (;;) {
+        if (host_peek_message(m, true)) {
+            if (m.message == host_msg_quit) return 1;
+            host_dispatch_message(m);
+            continue;
+        }
+        if (win_app_active) return 0;
+        // Inactive: wait for the message that brings the application back.
+        if (!host_get_message(m)) return 1;
+        host_dispatch_message(m);
+    }
 }
 
 void win_timer_tick(HostWindow*, std::uint32_t, std::uintptr_t, std::uint32_t) {

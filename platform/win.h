@@ -9,6 +9,17 @@ struct HostWindow;
 // The main window; null until it is created and after it is destroyed.
 extern HostWindow* win_main_window;
 
+// 1 while the application is active; while it is 0 the pump does not return.
+extern std::uint8_t win_app_active;
+// Mouse button latches set by the button messages.
+extern std::uint8_t win_mouse_left;
+extern std::uint8_t win_mouse_right;
+extern std::uint8_t win_mouse_right_latch;
+
+// Handles every pending message; returns 1 when the quit message was read.
+// While the application is inactive it keeps waiting for messages.
+int win_pump_messages();
+
 // The message of a fatal exit in progress, shown once the display is given back
 // (null when none is pending).
 extern const char* win_fatal_pending;

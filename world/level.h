@@ -11,6 +11,8 @@
 #include "creatures/unit.h"
 #include "platform/bytes.h"
 
+struct Image;
+
 // The word that marks a record as free and as the end of its array.
 constexpr std::int16_t level_free_marker = 0x6789;
 constexpr int level_max_players = 4;
@@ -311,5 +313,7 @@ extern LevelSettings level_settings;
 extern LevelGraphicsIndex level_graphics_index;
 extern std::uint16_t* map_cells;
 extern std::int32_t* map_row_offsets;
+// The level's tile sheet Image (tile code n at rows 16n..16n + 15).
+extern Image* level_tile_sheet;
 extern std::uint16_t level_teams_at_start;
 extern std::array<std::uint8_t, level_max_players> level_player_present;

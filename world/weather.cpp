@@ -1,5 +1,7 @@
 #include "world/weather.h"
 
+#include "platform/dd.h"
+#include "platform/rng.h"
 #include "platform/sfx.h"
 #include "world/level.h"
 
@@ -35,3 +37,14 @@ void weather_tick_none() {}
 
 const std::array<void (*)(), 5> weather_tick_handlers{weather_tick_none, weather_tick_none, weather_tick_none,
                                                        weather_tick_none, weather_tick_none};
+
+WeatherFlake weather_flakes[weather_flake_max] = {};
+
+void weather_particles_init() {
+    const int w = dd_screen_width > 0 ? dd_screen_width : 1;
+    const int h = view_area_height > 0 ? view_area_height : 1;
+    for (auto& f : weather_flakes) {
+        f.x = static_cast<std::int16_t>(rng_next(&game_fx_seed) % w);
+        f.y = static_cast<std::int16_t>(rng_next(&game_fx_seed) % h);
+    }
+}

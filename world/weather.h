@@ -26,3 +26,14 @@ extern std::int16_t weather_strike_bottom;
 
 // The weather tick of each graphics set 1..5 (index set - 1).
 extern const std::array<void (*)(), 5> weather_tick_handlers;
+
+// Precipitation particles in screen coordinates.
+struct WeatherFlake {
+    std::int16_t x, y;
+};
+constexpr int weather_flake_max = 3000;
+extern WeatherFlake weather_flakes[weather_flake_max];
+
+// Places all flakes at random positions of the play view (after a change of
+// display mode).
+void weather_particles_init();

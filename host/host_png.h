@@ -1,0 +1,15 @@
+// A small PNG writer for captured frames: 8-bit palette images, the pixel data
+// in zlib "stored" blocks (no compression), so the files are exact and quick to
+// write.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// The PNG file of an indexed image, rows of width bytes taken pitch bytes
+// apart, with a 256-entry palette of red, green, blue, flags.
+std::vector<std::uint8_t> host_png_indexed(const std::uint8_t* pixels, int width, int height, int pitch,
+                                           const std::uint8_t (*palette)[4]);
+// Writes it to a file; false when the file cannot be written.
+bool host_png_write_indexed(const char* path, const std::uint8_t* pixels, int width, int height, int pitch,
+                            const std::uint8_t (*palette)[4]);

@@ -1,0 +1,190 @@
+#include "platform/gfx.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "interface/control.h"
+#include "platform/data.h"
+#include "platform/dd.h"
+#include "platform/gfx_blit.h"
+#include "platform/pool.h"
+#include "world/level.h"
+
+BlitParams gfx_blit = {};
+TileBlitParams gfx_tile_blit = {};
+std::uint8_t gfx_lock_per_blit = 1;
+Image* gfx_screen = nullptr;
+std::uint8_t* gfx_screen_own_pixels = nullptr;
+std::int16_t gfx_view_cols = 40;
+std::int16_t gfx_view_rows = 28;
+
+Image* gfx_image_create(std::uint16_t width, std::uint16_t height, std::uint8_t bits, const char* name) {
+    Image* image = pool_alloc_array<Image>(1);
+    const std::uint32_t bytes = static_cast<std::uint32_t>(width) * height * bits / 8;
+    image->pixels = pool_alloc(bytes, 1);
+    image->width = width;
+    image->height = height;
+    image->bits = bits;
+    if (name) {
+        std::uint32_t size = 0;
+        data_load_file_into(name, &size, image->pixels, bytes);
+    }
+    return image;
+}
+
+void gfx_image_free(Image** image) {
+    if (!image || !*image) return;
+    pool_free(&(*image)->pixels);
+    pool_free(image);
+}
+
+int gfx_clip_blit() {
+    BlitParams& b = gfx_blit;
+    int result = 1;
+    int dx = b.world_x - control_current->view_x;
+    int dy = b.world_y - control_current->view_y;
+    int w = b.width, h = b.height;
+    int sx = b.source_x, sy = b.source_y;
+    if (dx > b.clip_right || dx + w < b.clip_left || dy > b.clip_bottom || dy + h < b.clip_top) return 0;
+    if (dx < b.clip_left) {
+        const int n = b.clip_left - dx;
+        w -= n;
+        sx += n;
+        dx = b.clip_left;
+        result = 2;
+    }
+    if (dx + w >= b.clip_right) {
+        if (dx >= b.clip_right) return 0;
+        w = b.clip_right - dx;
+        result = 2;
+    }
+    if (dy < b.clip_top) {
+        const int n = b.clip_top - dy;
+        h -= n;
+        sy += n;
+        dy = b.clip_top;
+        result = 2;
+    }
+    if (dy + h >= b.clip_bottom) {
+        if (dy >= b.clip_bottom) return 0;
+        h = b.clip_bottom - dy;
+        result = 2;
+    }
+    if (w <= 0 || h <= 0) return 0;
+    b.destination_x = static_cast<std::int16_t>(dx);
+    b.destination_y = static_cast<std::int16_t>(dy);
+    b.width = static_cast<std::uint16_t>(w);
+    b.height = static_cast<std::uint16_t>(h);
+    b.source_x = static_cast<std::int16_t>(sx);
+    b.source_y = static_cast<std::int16_t>(sy);
+    return result;
+}
+
+int gfx_clip_tile_blit() {
+    TileBlitParams& t = gfx_tile_blit;
+    if (t.width == 0 || t.height == 0) return 0;
+    const int dx = t.world_x - control_current->view_x;
+    const int dy = t.world_y - control_current->view_y;
+    t.destination_x = static_cast<std::int16_t>(dx);
+    t.destination_y = static_cast<std::int16_t>(dy);
+    const int left = gfx_blit.clip_left, top = gfx_blit.clip_top;
+    if (dx >= left && dx + t.width < t.clip_right && dy >= top && dy + t.height < t.clip_bottom) return 1;
+    if (dx >= t.clip_right || dx + t.width <= left || dy >= t.clip_bottom || dy + t.height <= top) return 0;
+    return 2;
+}
+
+namespace {
+
+// The tile code of a cell; cells outside the map read as tile 0.
+std::uint16_t cell_code(int cx, int cy) {
+    if (!map_cells || !map_row_offsets || cx < 0 || cy < 0 || cx >= map_width || cy >= map_height) return 0;
+    return map_cells[map_row_offsets[cy] + cx];
+}
+
+}  // namespace
+
+void gfx_draw_tile_cells(std::int16_t x_offset, std::int16_t y_offset) {
+    Image* sheet = level_tile_sheet;
+    if (!sheet || !gfx_screen) return;
+    gfx_blit.source = sheet;
+    gfx_blit.destination = gfx_screen;
+    gfx_blit.source_stride = sheet->width;
+    gfx_blit.destination_stride = gfx_screen->width;
+    const int tiles = sheet->height / 16;
+    const int first_x = control_current->view_x >> 4;
+    const int first_y = control_current->view_y >> 4;
+    for (int row = 0; row <= gfx_view_rows; ++row) {
+        for (int col = 0; col <= gfx_view_cols; ++col) {
+            const int cx = first_x + col, cy = first_y + row;
+            const int code = cell_code(cx, cy);
+            if (code >= tiles) continue;  // past the sheet: nothing to draw
+            gfx_blit.world_x = static_cast<std::int16_t>(cx * 16 + x_offset);
+            gfx_blit.world_y = static_cast<std::int16_t>(cy * 16 + y_offset);
+            gfx_blit.width = 16;
+            gfx_blit.height = 16;
+            gfx_blit.source_x = 0;
+            gfx_blit.source_y = static_cast<std::int16_t>(code * 16);
+            // The screen's pitch follows the back buffer after every lock.
+            gfx_blit.destination_stride = gfx_screen->width;
+            if (!gfx_clip_blit()) continue;
+            if (view_double) gfx_blit_opaque_2x();
+            else gfx_blit_opaque();
+        }
+    }
+}
+
+namespace {
+
+// Sets bit 0x80 under the mask, one destination row per source row, each row
+// shifted 2 bytes right of the one above. Writes stay inside the rows above
+// the clip bottom and inside the destination Image.
+void shadow(bool doubled) {
+    Image* dest = gfx_blit.destination;
+    if (!dest || !dest->pixels) return;
+    const bool lock = gfx_blit_locks();
+    if (lock) dd_lock_surface();
+    const TileBlitParams& t = gfx_tile_blit;
+    if (t.dest && t.source && t.width > 0 && t.height > 0 && t.pitch > 0 && t.clip_bottom > 0) {
+        std::size_t extent = static_cast<std::size_t>(t.pitch) * static_cast<std::size_t>(t.clip_bottom);
+        const std::uint8_t* begin = dest->pixels;
+        const std::uint8_t* end = begin + static_cast<std::size_t>(dest->width) * dest->height;
+        if (t.dest >= begin && t.dest < end)
+            extent = std::min(extent, static_cast<std::size_t>(end - t.dest));
+        const long pitch = static_cast<long>(t.pitch);
+        const long x0 = doubled ? 2L * t.destination_x : t.destination_x;
+        const long y0 = doubled ? 2L * t.destination_y : t.destination_y;
+        const int per = doubled ? 2 : 1;
+        const std::uint8_t* src = t.source;
+        for (int r = 0; r < t.height; ++r) {
+            const long y = y0 + r;
+            const long xr = x0 + 2L * r;
+            for (int i = 0; i < t.width; ++i) {
+                if (!src[i]) continue;
+                for (int k = 0; k < per; ++k) {
+                    const long x = xr + per * i + k;
+                    if (x < 0 || x >= pitch || y < 0) continue;
+                    const std::size_t off = static_cast<std::size_t>(y * pitch + x);
+                    if (off < extent) t.dest[off] |= 0x80;
+                }
+            }
+            src += t.width + (doubled ? 0 : t.source_skip);
+        }
+    }
+    if (lock) dd_unlock_surface();
+}
+
+}  // namespace
+
+void gfx_shadow_masked() { shadow(false); }
+void gfx_shadow_masked_2x() { shadow(true); }
+
+void gfx_clear_both_buffers() {
+    if (!gfx_screen) return;
+    const std::uint8_t colour = gfx_blit.colour;
+    gfx_blit.colour = 0;
+    for (int i = 0; i < 2; ++i) {
+        dd_fill_rect(0, 0, 640, 480);
+        dd_present();
+    }
+    gfx_blit.colour = colour;
+}

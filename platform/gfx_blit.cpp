@@ -1,0 +1,213 @@
+#include "platform/gfx_blit.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "platform/dd.h"
+#include "platform/gfx.h"
+
+namespace {
+
+// True when rows rows of row_len bytes, starting at byte start and step bytes
+// apart, lie inside the image's pixels.
+bool region_inside(const Image* im, std::size_t start, std::size_t rows, std::size_t row_len, std::size_t step) {
+    if (!im || !im->pixels || rows == 0 || row_len == 0) return false;
+    const std::size_t size = static_cast<std::size_t>(im->width) * im->height;
+    return start + (rows - 1) * step + row_len <= size;
+}
+
+// Locks around one blit when it draws to the screen.
+struct BlitLock {
+    bool held;
+    BlitLock() : held(gfx_blit_locks()) {
+        if (held) dd_lock_surface();
+    }
+    ~BlitLock() {
+        if (held) dd_unlock_surface();
+    }
+    BlitLock(const BlitLock&) = delete;
+    BlitLock& operator=(const BlitLock&) = delete;
+};
+
+std::size_t dest_start(std::size_t scale) {
+    const Image* d = gfx_blit.destination;
+    return scale * static_cast<std::uint16_t>(gfx_blit.destination_y) * d->width +
+           scale * static_cast<std::uint16_t>(gfx_blit.destination_x);
+}
+
+std::size_t source_start() {
+    return static_cast<std::size_t>(static_cast<std::uint16_t>(gfx_blit.source_y)) * gfx_blit.source->width +
+           static_cast<std::uint16_t>(gfx_blit.source_x);
+}
+
+// Runs op(dest row, source row, width) over every row of a one-to-one blit.
+template <class Op>
+void rows_with_source(Op op) {
+    BlitLock lock;
+    const Image* d = gfx_blit.destination;
+    const Image* s = gfx_blit.source;
+    if (!d || !s) return;
+    const std::size_t w = gfx_blit.width, h = gfx_blit.height;
+    const std::size_t ds = dest_start(1), ss = source_start();
+    if (!region_inside(d, ds, h, w, gfx_blit.destination_stride) ||
+        !region_inside(s, ss, h, w, gfx_blit.source_stride))
+        return;
+    std::uint8_t* dp = d->pixels + ds;
+    const std::uint8_t* sp = s->pixels + ss;
+    for (std::size_t y = 0; y < h; ++y) {
+        op(dp, sp, w);
+        dp += gfx_blit.destination_stride;
+        sp += gfx_blit.source_stride;
+    }
+}
+
+// Runs op(dest row, width) over every row of a destination-only blit starting
+// at destination x.
+template <class Op>
+void rows_of_destination(std::uint16_t x, Op op) {
+    BlitLock lock;
+    const Image* d = gfx_blit.destination;
+    if (!d) return;
+    const std::size_t w = gfx_blit.width, h = gfx_blit.height;
+    const std::size_t ds = static_cast<std::size_t>(static_cast<std::uint16_t>(gfx_blit.destination_y)) * d->width + x;
+    if (!region_inside(d, ds, h, w, gfx_blit.destination_stride)) return;
+    std::uint8_t* dp = d->pixels + ds;
+    for (std::size_t y = 0; y < h; ++y) {
+        op(dp, w);
+        dp += gfx_blit.destination_stride;
+    }
+}
+
+// Pixel-doubled: op(dest pixel pair, source pixel) for every source pixel, each
+// source row drawn into two consecutive destination rows.
+template <class Op>
+void rows_doubled(Op op) {
+    BlitLock lock;
+    const Image* d = gfx_blit.destination;
+    const Image* s = gfx_blit.source;
+    if (!d || !s) return;
+    const std::size_t w = gfx_blit.width, h = gfx_blit.height;
+    const std::size_t ds = dest_start(2), ss = source_start();
+    if (!region_inside(d, ds, 2 * h, 2 * w, gfx_blit.destination_stride) ||
+        !region_inside(s, ss, h, w, gfx_blit.source_stride))
+        return;
+    std::uint8_t* dp = d->pixels + ds;
+    const std::uint8_t* sp = s->pixels + ss;
+    for (std::size_t y = 0; y < h; ++y) {
+        for (int twice = 0; twice < 2; ++twice) {
+            for (std::size_t x = 0; x < w; ++x) op(dp + 2 * x, sp[x]);
+            dp += gfx_blit.destination_stride;
+        }
+        sp += gfx_blit.source_stride;
+    }
+}
+
+inline std::uint8_t team_pixel(std::uint8_t s, std::uint8_t k2, std::uint8_t d) {
+    if (s == 0) return d;
+    return static_cast<std::int8_t>(s) <= 11 ? static_cast<std::uint8_t>(s + k2) : s;
+}
+
+}  // namespace
+
+void gfx_blit_masked() {
+    rows_with_source([](std::uint8_t* d, const std::uint8_t* s, std::size_t w) {
+        for (std::size_t x = 0; x < w; ++x) d[x] = s[x] ? s[x] : d[x];
+    });
+}
+
+void gfx_blit_opaque() {
+    rows_with_source([](std::uint8_t* d, const std::uint8_t* s, std::size_t w) { std::memmove(d, s, w); });
+}
+
+void gfx_fill_masked() {
+    const std::uint8_t k = gfx_blit.colour;
+    rows_with_source([k](std::uint8_t* d, const std::uint8_t* s, std::size_t w) {
+        for (std::size_t x = 0; x < w; ++x) d[x] = s[x] ? k : d[x];
+    });
+}
+
+void gfx_fill_rect() {
+    const std::uint8_t k = gfx_blit.colour;
+    rows_of_destination(static_cast<std::uint16_t>(gfx_blit.destination_x),
+                        [k](std::uint8_t* d, std::size_t w) { std::memset(d, k, w); });
+}
+
+void gfx_or_rect() {
+    const std::uint8_t k = gfx_blit.colour;
+    const auto x = static_cast<std::uint16_t>(static_cast<std::uint16_t>(gfx_blit.destination_x) & ~1u);
+    rows_of_destination(x, [k](std::uint8_t* d, std::size_t w) {
+        for (std::size_t i = 0; i < w; ++i) d[i] |= k;
+    });
+}
+
+void gfx_and_rect() {
+    const std::uint8_t k = gfx_blit.colour;
+    rows_of_destination(static_cast<std::uint16_t>(gfx_blit.destination_x), [k](std::uint8_t* d, std::size_t w) {
+        for (std::size_t i = 0; i < w; ++i) d[i] &= k;
+    });
+}
+
+void gfx_or_masked() {
+    const std::uint8_t k = gfx_blit.colour;
+    rows_with_source([k](std::uint8_t* d, const std::uint8_t* s, std::size_t w) {
+        for (std::size_t x = 0; x < w; ++x) d[x] = s[x] ? static_cast<std::uint8_t>(d[x] | k) : d[x];
+    });
+}
+
+void gfx_blit_team() {
+    const auto k2 = static_cast<std::uint8_t>(2 * gfx_blit.colour);
+    rows_with_source([k2](std::uint8_t* d, const std::uint8_t* s, std::size_t w) {
+        for (std::size_t x = 0; x < w; ++x) d[x] = team_pixel(s[x], k2, d[x]);
+    });
+}
+
+void gfx_blit_masked_2x() {
+    rows_doubled([](std::uint8_t* d, std::uint8_t s) {
+        if (s) d[0] = d[1] = s;
+    });
+}
+
+void gfx_blit_opaque_2x() {
+    rows_doubled([](std::uint8_t* d, std::uint8_t s) { d[0] = d[1] = s; });
+}
+
+void gfx_or_masked_2x() {
+    const std::uint8_t k = gfx_blit.colour;
+    rows_doubled([k](std::uint8_t* d, std::uint8_t s) {
+        if (s) {
+            d[0] |= k;
+            d[1] |= k;
+        }
+    });
+}
+
+void gfx_blit_team_2x() {
+    const auto k2 = static_cast<std::uint8_t>(2 * gfx_blit.colour);
+    rows_doubled([k2](std::uint8_t* d, std::uint8_t s) {
+        if (s) d[0] = d[1] = team_pixel(s, k2, d[0]);
+    });
+}
+
+void gfx_blit_team_small() {
+    // Own addressing: both stride fields hold byte offsets of the first pixel;
+    // the source is packed, the destination moves on by its width per row.
+    const Image* d = gfx_blit.destination;
+    const Image* s = gfx_blit.source;
+    if (!d || !s) return;
+    const std::size_t w = gfx_blit.width, h = gfx_blit.height;
+    if (!region_inside(d, gfx_blit.destination_stride, h, w, d->width) ||
+        !region_inside(s, gfx_blit.source_stride, h, w, w))
+        return;
+    const std::uint8_t k = gfx_blit.colour;
+    std::uint8_t* dp = d->pixels + gfx_blit.destination_stride;
+    const std::uint8_t* sp = s->pixels + gfx_blit.source_stride;
+    for (std::size_t y = 0; y < h; ++y) {
+        for (std::size_t x = 0; x < w; ++x) {
+            const std::uint8_t v = sp[x];
+            if (v == 0) continue;
+            dp[x] = (v & ~7u) == 0 ? static_cast<std::uint8_t>(v + k) : v;
+        }
+        dp += d->width;
+        sp += w;
+    }
+}
