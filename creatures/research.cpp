@@ -14,6 +14,9 @@ std::array<std::uint8_t, 4> invention_list_offset{};
 std::array<std::uint8_t, 4> invention_pending_31{};
 std::array<std::uint8_t, 4> invention_pending_36_38{};
 std::array<std::array<std::uint8_t, 8>, 4> invention_bar_enabled{};
+std::array<InventionEffect, invention_kind_count> invention_effects{};
+std::int16_t invention_use_x = 0;
+std::int16_t invention_use_y = 0;
 
 void invention_read(ByteReader& r, Invention& inv) {
     r.bytes(inv.label.data(), inv.label.size());

@@ -63,5 +63,13 @@ extern std::array<std::uint8_t, 4> invention_pending_36_38;
 // The eight invention-bar buttons per team.
 extern std::array<std::array<std::uint8_t, 8>, 4> invention_bar_enabled;
 
+// The effect handler of each invention kind, taking the acting team (4 =
+// nobody) and reading the use point; an empty entry has no effect yet.
+using InventionEffect = void (*)(std::uint8_t team);
+extern std::array<InventionEffect, invention_kind_count> invention_effects;
+// The map pixel point an invention is used at.
+extern std::int16_t invention_use_x;
+extern std::int16_t invention_use_y;
+
 // Clears every team's research tables for a new level.
 void invention_reset_all();

@@ -17,6 +17,8 @@ char data_level_folder[data_folder_capacity];
 char data_save_folder[data_folder_capacity];
 char data_path[data_folder_capacity];
 DataLoadingScreen data_loading;
+std::uint8_t* data_briefing_text = nullptr;
+std::uint32_t data_briefing_size = 0;
 
 namespace {
 
@@ -143,6 +145,11 @@ std::uint32_t data_write_file(const char* name, const void* data, std::uint32_t 
     }
     file_close(&f);
     return size;
+}
+
+void data_load_briefing_text() {
+    pool_free(&data_briefing_text);
+    data_briefing_text = data_load_file("LEV1WIBL", &data_briefing_size, 0);
 }
 
 void data_loading_progress() {

@@ -46,6 +46,13 @@ void data_load_file_into(const char* name, std::uint32_t* size, void* buffer, st
 // Creates or replaces name + ".PGL" in the save folder. Returns size.
 std::uint32_t data_write_file(const char* name, const void* data, std::uint32_t size);
 
+// The level objectives text, stored byte-inverted (the level set-up restores
+// it), and its size; loaded at every level set-up, freed at its teardown.
+extern std::uint8_t* data_briefing_text;
+extern std::uint32_t data_briefing_size;
+// Loads "LEV1WIBL" whole into data_briefing_text.
+void data_load_briefing_text();
+
 // Loading screen state.
 struct DataLoadingScreen {
     std::uint8_t active;

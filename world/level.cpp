@@ -3,8 +3,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "creatures/lure.h"
+#include "creatures/research.h"
+#include "host/host_file.h"
 #include "platform/data.h"
 #include "platform/pool.h"
+#include "platform/win.h"
+#include "things/missile.h"
+#include "things/object.h"
+#include "things/thing.h"
+#include "world/feature.h"
+#include "world/tileanim.h"
 
 std::uint16_t level_number = 0;
 std::array<char, 17> level_title{};
@@ -420,3 +429,467 @@ bool level_check_together(const LevelFile& f, const char* name, const LevelSetti
                                 name, static_cast<unsigned long long>(need), static_cast<unsigned long long>(room));
     return true;
 }
+
+// ------------------------------------------------------------------ set-up and teardown
+
+LevelImage* level_tile_sheet = nullptr;
+LevelImage* level_sprites32 = nullptr;
+LevelImage* level_sprites16 = nullptr;
+std::array<LevelImage*, level_max_players> level_team_sheets{};
+LevelImage* level_cursor_image = nullptr;
+LevelImage* panel_sheet = nullptr;
+LevelImage* level_advisor_image = nullptr;
+LevelImage* level_icon_image = nullptr;
+LevelImage* panel_cursor_sheet = nullptr;
+LevelImage* level_border_image = nullptr;
+std::array<std::uint8_t, level_palette_size> level_palette{};
+std::uint8_t* level_draw_list = nullptr;
+std::uint32_t level_draw_list_capacity = 0;
+std::uint8_t level_local_player = 0;
+std::uint8_t level_session_players = 1;
+std::array<std::uint8_t, level_max_players> level_session_active{1, 0, 0, 0};
+
+const std::array<LevelSpawnCode, 13> level_spawn_codes{{{205, 0},
+                                                        {206, 1},
+                                                        {208, 2},
+                                                        {212, 3},
+                                                        {220, 4},
+                                                        {200, 22},
+                                                        {264, 23},
+                                                        {211, 33},
+                                                        {210, 26},
+                                                        {180, 12},
+                                                        {184, 13},
+                                                        {192, 14},
+                                                        {0, 0xFF}}};
+
+namespace {
+
+constexpr std::uint32_t level_sheet_bytes =
+    std::uint32_t{level_team_sheet_width} * std::uint32_t{level_team_sheet_height};
+
+// The level file's start blocks and buildings while they are loaded.
+LevelFile level_loaded{};
+
+[[noreturn]] void level_fatal(const LevelCheck& check) { win_fatal_exit(check.message); }
+
+// Reads a whole data file into a new pool block; a missing file is fatal.
+std::uint8_t* level_read_whole(const char* name, std::uint32_t* size) { return data_load_file(name, size, 0); }
+
+// Loads a raw picture file of exactly width x height bytes into an image;
+// at_least allows a longer file whose first part is the picture.
+LevelImage* level_load_image(const char* name, std::uint16_t width, std::uint16_t height, bool at_least = false) {
+    const std::uint32_t want = std::uint32_t{width} * height;
+    const std::int64_t have = host_file_size(data_build_path(data_folder_for(name), name));
+    if (have >= 0 && (at_least ? have < want : have != want))
+        win_fatal_exitf("Picture %s has the wrong size (%lld bytes, %s%u for %u x %u)", name,
+                        static_cast<long long>(have), at_least ? "at least " : "", want, width, height);
+    LevelImage* image = pool_alloc_array<LevelImage>(1);
+    std::uint32_t got = 0;
+    image->pixels = data_load_file(name, &got, want);
+    image->width = width;
+    image->height = height;
+    image->bits = 8;
+    return image;
+}
+
+void level_load_image_into(LevelImage* image, const char* name, bool at_least) {
+    const std::uint32_t want = std::uint32_t{image->width} * image->height;
+    const std::int64_t have = host_file_size(data_build_path(data_folder_for(name), name));
+    if (have >= 0 && (at_least ? have < want : have != want))
+        win_fatal_exitf("Picture %s has the wrong size (%lld bytes, %s%u)", name, static_cast<long long>(have),
+                        at_least ? "at least " : "", want);
+    std::uint32_t got = 0;
+    std::uint8_t* block = data_load_file(name, &got, want);
+    std::memcpy(image->pixels, block, want);
+    pool_free(&block);
+}
+
+}  // namespace
+
+LevelImage* level_image_create(std::uint16_t width, std::uint16_t height) {
+    LevelImage* image = pool_alloc_array<LevelImage>(1);
+    image->pixels = pool_alloc(1, std::uint32_t{width} * height);
+    image->width = width;
+    image->height = height;
+    image->bits = 8;
+    return image;
+}
+
+void level_image_free(LevelImage** image) {
+    if (!image || !*image) return;
+    pool_free(&(*image)->pixels);
+    pool_free(image);
+}
+
+bool level_load_files_checked(LevelCheck& check) {
+    char name[16];
+    std::snprintf(name, sizeof name, "LEVEL%03u", static_cast<unsigned>(level_number + 1));
+    std::uint32_t size = 0;
+    std::uint8_t* file = level_read_whole(name, &size);
+    const bool ok = level_file_decode({file, size}, name, level_loaded, check);
+    pool_free(&file);
+    if (!ok) return false;
+
+    LevelFile& f = level_loaded;
+    level_title = f.title;
+    level_tileset_name = f.tileset_name;
+    level_map_name = f.map_name;
+    level_start_view_x = f.start_view_x;
+    level_start_view_y = f.start_view_y;
+    level_start_blocks = f.blocks.data();
+    level_start_buildings = f.buildings;
+
+    level_graphics_set = static_cast<std::uint8_t>(f.tileset_name[3] - '0');
+    char gfx_name[16];
+    std::snprintf(gfx_name, sizeof gfx_name, "LEV%uGFXI", static_cast<unsigned>(level_graphics_set));
+    std::uint8_t* gfx = level_read_whole(gfx_name, &size);
+    const bool gfx_ok = level_gfx_decode({gfx, size}, gfx_name, level_graphics_index, check);
+    pool_free(&gfx);
+    if (gfx_ok) {
+        level_graphics_index.slot[gfx_slot::panel].fill(0);
+        std::snprintf(level_graphics_index.slot[gfx_slot::panel].data(), level_gfx_name_width, "HPAN640");
+    }
+
+    char lsd_name[16];
+    std::snprintf(lsd_name, sizeof lsd_name, "LSD%03u", static_cast<unsigned>(level_number + 1));
+    bool lsd_ok = false;
+    if (gfx_ok) {
+        std::uint8_t* lsd = level_read_whole(lsd_name, &size);
+        lsd_ok = level_settings_decode({lsd, size}, lsd_name, level_settings, check);
+        pool_free(&lsd);
+    }
+    if (lsd_ok) {
+        level_settings.put_u8(lsd::kind18_enabled, 0);
+        lsd_ok = level_check_together(f, name, level_settings, check);
+    }
+    if (!lsd_ok) {
+        level_file_release(f);
+        level_start_blocks = nullptr;
+        level_start_buildings = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void level_load_files() {
+    LevelCheck check;
+    if (!level_load_files_checked(check)) level_fatal(check);
+}
+
+void level_build_row_offsets() {
+    const std::uint32_t rows = std::uint32_t{map_height} + level_spare_rows;
+    map_row_offsets = pool_alloc_array<std::int32_t>(rows);
+    for (std::uint32_t y = 0; y < rows; ++y) map_row_offsets[y] = static_cast<std::int32_t>(y * map_width);
+}
+
+void level_alloc_units() {
+    unit_capacity = level_settings.units_max();
+    for (int t = 0; t < level_player_count; ++t) {
+        unit_arrays[t] = pool_alloc_array<UnitRecord>(std::uint32_t{unit_capacity} + 1);
+        for (std::uint32_t i = 0; i <= unit_capacity; ++i) unit_arrays[t][i].x = level_free_marker;
+    }
+    const std::uint32_t entries =
+        4 * std::uint32_t{unit_capacity} + level_settings.objects_max() + level_settings.things_max();
+    level_draw_list_capacity = entries;
+    level_draw_list = pool_alloc(entries ? entries : 1, 16);
+}
+
+void level_free_units() {
+    for (auto& a : unit_arrays) pool_free(&a);
+    pool_free(&level_draw_list);
+    level_draw_list_capacity = 0;
+}
+
+void level_alloc_objects() {
+    object_max = level_settings.objects_max();
+    object_pool = pool_alloc_array<SpecialObject>(std::uint32_t{object_max} + 1);
+    for (std::uint32_t i = 0; i <= object_max; ++i) {
+        object_pool[i].x = level_free_marker;
+        object_pool[i].active = 0;
+        object_pool[i].altitude = 0;
+    }
+    object_owned.fill(nullptr);
+}
+
+void level_alloc_things() {
+    thing_capacity = level_settings.things_max();
+    thing_pool = pool_alloc_array<Thing>(std::uint32_t{thing_capacity} + 1);
+    for (std::uint32_t i = 0; i <= thing_capacity; ++i) {
+        thing_pool[i].x = level_free_marker;
+        thing_pool[i].active = 0;
+        thing_pool[i].altitude = 0;
+    }
+    thing_live_count = 0;
+}
+
+void level_alloc_buildings() {
+    level_building_capacity =
+        static_cast<std::int16_t>(level_settings.added_buildings_max() + level_building_count);
+    const std::uint32_t rows = static_cast<std::uint32_t>(level_building_capacity) + 1;
+    building_array = pool_alloc_array<Building>(rows);
+    for (std::uint32_t i = 0; i < rows; ++i) building_array[i].cell_x = level_free_marker;
+}
+
+void level_alloc_features() {
+    feature_capacity = level_settings.features_max();
+    feature_array = pool_alloc_array<MapFeature>(std::uint32_t{feature_capacity} + 1);
+    for (std::uint32_t i = 0; i <= feature_capacity; ++i) feature_array[i].cell_x = level_free_marker;
+}
+
+void level_alloc_invention_slots() {
+    for (int t = 0; t < level_player_count; ++t) {
+        InventionSlot* slots = pool_alloc_array<InventionSlot>(invention_slot_count + 1);
+        for (int i = 0; i < invention_slot_count; ++i) {
+            slots[i].state = 0;
+            slots[i].kind = invention_kind_none;
+            slots[i].ready = 0;
+            slots[i].charge = 0;
+        }
+        // The end row's first word is the marker (state and kind bytes).
+        slots[invention_slot_count].state = static_cast<std::uint8_t>(level_free_marker & 0xFF);
+        slots[invention_slot_count].kind = static_cast<std::uint8_t>((level_free_marker >> 8) & 0xFF);
+        invention_slot_lists[t] = slots;
+    }
+}
+
+void level_free_invention_slots() {
+    for (auto& s : invention_slot_lists) pool_free(&s);
+}
+
+void level_load_invention_tables() {
+    std::uint32_t size = 0;
+    std::uint8_t* defs = level_read_whole("INVDET", &size);
+    if (size != invention_table_size)
+        win_fatal_exitf("Invention table INVDET has the wrong size (%u bytes, %u expected)", size,
+                        invention_table_size);
+    ByteReader r(defs, size);
+    for (int k = 0; k < invention_kind_count; ++k) {
+        Invention& inv = invention_defs[k];
+        invention_read(r, inv);
+        if (inv.placement_class >= invention_placement_class_count)
+            win_fatal_exitf("Invention table INVDET: kind %d has placement class %u (0..7)", k, inv.placement_class);
+        if (inv.follow_up >= invention_kind_count && inv.follow_up != invention_kind_none)
+            win_fatal_exitf("Invention table INVDET: kind %d has follow-up kind %u (0..50)", k, inv.follow_up);
+        if (inv.charge_per_use > 16)
+            win_fatal_exitf("Invention table INVDET: kind %d takes %u charge a use (0..16)", k, inv.charge_per_use);
+    }
+    pool_free(&defs);
+
+    std::uint8_t* carry = level_read_whole("INVCAR", &size);
+    if (size != invention_kind_count)
+        win_fatal_exitf("Carried-invention table INVCAR has the wrong size (%u bytes, %d expected)", size,
+                        invention_kind_count);
+    for (int k = 0; k < invention_kind_count; ++k) {
+        if (carry[k] >= invention_kind_count && carry[k] != invention_kind_none)
+            win_fatal_exitf("Carried-invention table INVCAR: kind %d carries kind %u (0..50)", k, carry[k]);
+        invention_carry_table[k] = carry[k];
+    }
+    pool_free(&carry);
+    thing_count_type51 = 0;
+    thing_count_type52 = 0;
+}
+
+void level_load_map() {
+    const char* name = level_map_name.data();
+    const std::uint32_t cells = std::uint32_t{map_height} * map_width;
+    const std::uint32_t block = (std::uint32_t{map_height} + level_spare_rows) * map_width * 2 + 2;
+    const std::int64_t have = host_file_size(data_build_path(data_folder_for(name), name));
+    if (have >= 0 && have != static_cast<std::int64_t>(cells) * 2)
+        win_fatal_exitf("Map %s has the wrong size (%lld bytes, %u for %u x %u cells)", name,
+                        static_cast<long long>(have), cells * 2, map_width, map_height);
+    std::uint32_t got = 0;
+    std::uint8_t* bytes = data_load_file(name, &got, block);
+    LevelCheck check;
+    if (!level_map_check({bytes, cells * 2}, name, map_width, map_height, check)) {
+        pool_free(&bytes);
+        level_fatal(check);
+    }
+    // The stored codes are little-endian words; in memory they are native.
+    map_cells = reinterpret_cast<std::uint16_t*>(bytes);
+    for (std::uint32_t i = 0; i < cells; ++i) map_cells[i] = bytes_get_u16({bytes, block}, i * 2);
+    // The spare rows read as plain ground; the extra column of each lands in
+    // the next row's first cell, the last one in the slack.
+    for (std::uint32_t y = map_height; y < std::uint32_t{map_height} + level_spare_rows; ++y)
+        for (std::uint32_t x = 0; x <= map_width; ++x) map_cells[y * map_width + x] = 0;
+}
+
+void level_load_unit_sheets() {
+    for (auto& sheet : level_team_sheets) sheet = level_image_create(level_team_sheet_width, level_team_sheet_height);
+    LevelImage* local = level_team_sheets[level_local_player & 3];
+    char name[16];
+    std::snprintf(name, sizeof name, "LEV%uNME", static_cast<unsigned>(level_graphics_set));
+    for (int t = 0; t < level_max_players; ++t) {
+        if (t == (level_local_player & 3)) continue;
+        level_load_image_into(local, name, false);
+        std::memcpy(level_team_sheets[t]->pixels, local->pixels, level_sheet_bytes);
+    }
+    std::snprintf(name, sizeof name, "LEV%uPLR1", static_cast<unsigned>(level_graphics_set));
+    level_load_image_into(local, name, true);
+}
+
+void level_free_unit_sheets() {
+    for (auto& sheet : level_team_sheets) level_image_free(&sheet);
+}
+
+void level_load_palette() {
+    const char* name = level_graphics_index.slot[gfx_slot::palette].data();
+    std::uint32_t size = 0;
+    std::uint8_t* pal = level_read_whole(name, &size);
+    if (size != level_palette_size)
+        win_fatal_exitf("Palette %s has the wrong size (%u bytes, %u expected)", name, size, level_palette_size);
+    std::memcpy(level_palette.data(), pal, level_palette_size);
+    pool_free(&pal);
+    level_palette[0] = level_palette[1] = level_palette[2] = 0;
+}
+
+void level_load_start_units() {
+    level_teams_at_start = 0;
+    for (int t = 0; t < level_player_count; ++t) {
+        LevelStartBlock& block = level_start_blocks[t];
+        game_team_unit_count[t] = 0;
+        level_player_present[t] = 0;
+        if (t < level_session_players && level_session_active[t] == 1) {
+            // The count was checked against the array maximum at load.
+            for (int i = 0; i < block.count; ++i) {
+                UnitRecord u = block.rows[i];
+                u.serial = unit_serial_next++;
+                u.link = thing_capacity;
+                u.gait = 4;
+                u.class_byte = static_cast<std::uint8_t>(unit_class_high | (u.class_byte & 0x0F));
+                unit_arrays[t][i] = u;
+            }
+            if (block.count > 0 || (level_settings.challenge() == 1 && level_settings.game_mode() == 8)) {
+                level_player_present[t] = 1;
+                game_team_unit_count[t] = block.count;
+            }
+            ++level_teams_at_start;
+        }
+        pool_free(&block.rows);
+    }
+    level_start_blocks = nullptr;
+}
+
+void level_place_buildings() {
+    for (int i = 0; i < level_building_count; ++i) {
+        Building b = level_start_buildings[i];
+        if (b.state == building_state_building) {
+            b.planned_type = building_type_none;
+            b.health = 6;
+        }
+        b.bob_phase = 0;
+        b.bob_step = 1;
+        building_array[i] = b;
+    }
+    pool_free(&level_loaded.buildings);
+    level_start_buildings = nullptr;
+}
+
+void level_spawn_map_objects() {
+    for (std::uint32_t x = 0; x < map_width; ++x)
+        for (std::uint32_t y = 0; y < map_height; ++y) {
+            const std::uint16_t code = map_cells[map_row_offsets[y] + x];
+            for (const LevelSpawnCode& row : level_spawn_codes) {
+                if (row.kind == invention_kind_none) break;
+                if (row.code != code) continue;
+                invention_use_x = static_cast<std::int16_t>(x * 16);
+                invention_use_y = static_cast<std::int16_t>(y * 16);
+                // The cell's top-left pixel always lies inside the map.
+                if (invention_effects[row.kind]) invention_effects[row.kind](4);
+                break;
+            }
+        }
+}
+
+void level_reset_missiles() {
+    for (Missile& m : missile_slots) m.free = 1;
+}
+
+std::uint8_t level_is_special_code(std::uint8_t state) {
+    return state == 20 || state == 21 || state == 30 || state == 31 || state == 40 ? 1 : 0;
+}
+
+void level_setup() {
+    unit_serial_next = 0;
+    thing_serial_next = 0;
+    object_serial_next = 0;
+
+    level_load_files();
+    level_player_count = static_cast<std::uint16_t>(level_loaded.player_count);
+    map_width = static_cast<std::uint16_t>(level_loaded.map_width);
+    map_height = static_cast<std::uint16_t>(level_loaded.map_height);
+    map_cell_count = std::uint32_t{map_width} * map_height;
+    map_width_px = static_cast<std::uint16_t>(map_width * 16);
+    map_height_px = static_cast<std::uint16_t>(map_height * 16);
+    level_building_count = level_loaded.building_count;
+    level_build_row_offsets();
+
+    level_cursor_image = level_image_create(32, 576);
+    level_load_unit_sheets();
+    level_alloc_objects();
+    level_alloc_things();
+    level_alloc_features();
+
+    panel_sheet = level_image_create(640, 480);
+    level_advisor_image = level_image_create(640, 224);
+    level_icon_image = level_image_create(48, 2304);
+    panel_cursor_sheet = level_image_create(320, 304);
+    level_border_image = level_image_create(320, 48);
+
+    data_load_briefing_text();
+    if (data_briefing_text && data_briefing_size > 1)
+        for (std::uint32_t i = 0; i + 1 < data_briefing_size; ++i) data_briefing_text[i] ^= 0xFF;
+
+    level_alloc_invention_slots();
+    invention_reset_all();
+    tile_anim_alloc(level_settings.tile_anims_max());
+
+    level_tile_sheet = level_load_image(level_tileset_name.data(), level_tile_sheet_width, level_tile_sheet_height);
+
+    level_load_map();
+    level_alloc_buildings();
+
+    level_sprites32 = level_load_image(level_graphics_index.slot[gfx_slot::sprites32].data(), level_sprites32_width,
+                                       level_sprites32_height);
+    level_sprites16 = level_load_image(level_graphics_index.slot[gfx_slot::sprites16].data(), level_sprites16_width,
+                                       level_sprites16_height);
+
+    level_alloc_units();
+    level_load_start_units();
+    level_place_buildings();
+    lure_init_all();
+
+    level_load_invention_tables();
+    level_spawn_map_objects();
+    level_reset_missiles();
+}
+
+void level_teardown() {
+    level_free_units();
+    pool_free(&object_pool);
+    pool_free(&thing_pool);
+    pool_free(&building_array);
+    pool_free(&feature_array);
+    level_free_invention_slots();
+    tile_anim_free();
+    level_image_free(&level_tile_sheet);
+    pool_free(&map_cells);
+    level_free_unit_sheets();
+    level_image_free(&level_sprites32);
+    level_image_free(&level_sprites16);
+    level_image_free(&panel_sheet);
+    level_image_free(&level_cursor_image);
+    pool_free(&map_row_offsets);
+    lure_free_all();
+    level_image_free(&level_advisor_image);
+    level_image_free(&level_icon_image);
+    level_image_free(&panel_cursor_sheet);
+    level_image_free(&level_border_image);
+    pool_free(&data_briefing_text);
+    // Blocks of a set-up that stopped half way.
+    level_file_release(level_loaded);
+    level_start_blocks = nullptr;
+    level_start_buildings = nullptr;
+}
+
+void level_teardown_on_error() { level_teardown(); }

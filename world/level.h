@@ -317,3 +317,77 @@ extern std::int32_t* map_row_offsets;
 extern Image* level_tile_sheet;
 extern std::uint16_t level_teams_at_start;
 extern std::array<std::uint8_t, level_max_players> level_player_present;
+
+// ------------------------------------------------------------------ images of the level
+
+// An 8-bit picture in the pool: header and pixels, pixels row after row with
+// the width as pitch.
+struct LevelImage {
+    std::uint8_t* pixels;
+    std::uint16_t width;
+    std::uint16_t height;
+    std::uint8_t bits;
+};
+LevelImage* level_image_create(std::uint16_t width, std::uint16_t height);
+void level_image_free(LevelImage** image);
+
+extern LevelImage* level_tile_sheet;
+extern LevelImage* level_sprites32;
+extern LevelImage* level_sprites16;
+extern std::array<LevelImage*, level_max_players> level_team_sheets;
+extern LevelImage* level_cursor_image;
+extern LevelImage* panel_sheet;
+extern LevelImage* level_advisor_image;
+extern LevelImage* level_icon_image;
+extern LevelImage* panel_cursor_sheet;
+extern LevelImage* level_border_image;
+// The level palette as loaded by level_load_palette (colour 0 black).
+extern std::array<std::uint8_t, level_palette_size> level_palette;
+// The draw list's entries (16 bytes each), all zero at set-up.
+extern std::uint8_t* level_draw_list;
+extern std::uint32_t level_draw_list_capacity;
+// The kind carried into the next level per invention kind ("INVCAR") is
+// invention_carry_table; the objectives text is data_briefing_text.
+
+// Who takes part, as the session gives it before level_setup: the network
+// players in the network edition, player 0 alone in the single-player one.
+extern std::uint8_t level_local_player;
+extern std::uint8_t level_session_players;
+extern std::array<std::uint8_t, level_max_players> level_session_active;
+
+// ------------------------------------------------------------------ set-up and teardown
+
+// The map codes that start an invention effect for nobody at level start.
+struct LevelSpawnCode {
+    std::uint16_t code;
+    std::uint8_t kind;  // invention kind, 0xFF ends the table
+};
+extern const std::array<LevelSpawnCode, 13> level_spawn_codes;
+
+// Reads the level, graphics index and settings files of level_number,
+// refusing bad data with a message in check (what was taken is given back).
+bool level_load_files_checked(LevelCheck& check);
+// The same, ending the program through the fatal path on bad data.
+void level_load_files();
+void level_setup();
+void level_teardown();
+void level_teardown_on_error();
+void level_build_row_offsets();
+void level_alloc_units();
+void level_free_units();
+void level_alloc_objects();
+void level_alloc_things();
+void level_alloc_buildings();
+void level_alloc_features();
+void level_alloc_invention_slots();
+void level_free_invention_slots();
+void level_load_invention_tables();
+void level_load_map();
+void level_load_unit_sheets();
+void level_free_unit_sheets();
+void level_load_palette();
+void level_load_start_units();
+void level_place_buildings();
+void level_spawn_map_objects();
+void level_reset_missiles();
+std::uint8_t level_is_special_code(std::uint8_t state);

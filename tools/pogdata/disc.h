@@ -71,3 +71,4 @@ void disc_write_sound(const Disc& disc);
 void disc_write_fonts(const Disc& disc);
 void disc_write_screens(const Disc& disc);
 void disc_write_shell(const Disc& disc);
+void disc_write_levels(const Disc& disc);

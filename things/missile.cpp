@@ -1,0 +1,3 @@
+#include "things/missile.h"
+
+std::array<Missile, missile_slot_count> missile_slots{};

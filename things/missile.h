@@ -1,0 +1,19 @@
+// Thrown objects: the flight slots of things thrown in an arc.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+struct Missile {
+    std::int16_t start_x;
+    std::int16_t start_y;
+    std::int16_t target_x;
+    std::int16_t target_y;
+    std::int16_t progress;  // line steps travelled
+    std::uint8_t arc;       // arc height
+    std::uint8_t free;      // 1 free, 0 in use
+};
+
+constexpr int missile_slot_count = 256;
+
+extern std::array<Missile, missile_slot_count> missile_slots;
