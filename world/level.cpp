@@ -36,7 +36,6 @@ LevelSettings level_settings{};
 LevelGraphicsIndex level_graphics_index{};
 std::uint16_t* map_cells = nullptr;
 std::int32_t* map_row_offsets = nullptr;
-Image* level_tile_sheet = nullptr;
 std::uint16_t level_teams_at_start = 0;
 std::array<std::uint8_t, level_max_players> level_player_present{};
 

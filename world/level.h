@@ -11,7 +11,7 @@
 #include "creatures/unit.h"
 #include "platform/bytes.h"
 
-struct Image;
+#include "platform/gfx.h"
 
 // The word that marks a record as free and as the end of its array.
 constexpr std::int16_t level_free_marker = 0x6789;
@@ -313,21 +313,14 @@ extern LevelSettings level_settings;
 extern LevelGraphicsIndex level_graphics_index;
 extern std::uint16_t* map_cells;
 extern std::int32_t* map_row_offsets;
-// The level's tile sheet Image (tile code n at rows 16n..16n + 15).
-extern Image* level_tile_sheet;
 extern std::uint16_t level_teams_at_start;
 extern std::array<std::uint8_t, level_max_players> level_player_present;
 
 // ------------------------------------------------------------------ images of the level
 
 // An 8-bit picture in the pool: header and pixels, pixels row after row with
-// the width as pitch.
-struct LevelImage {
-    std::uint8_t* pixels;
-    std::uint16_t width;
-    std::uint16_t height;
-    std::uint8_t bits;
-};
+// the width as pitch (the blitters' Image).
+using LevelImage = Image;
 LevelImage* level_image_create(std::uint16_t width, std::uint16_t height);
 void level_image_free(LevelImage** image);
 
