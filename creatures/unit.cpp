@@ -1,5 +1,11 @@
 #include "creatures/unit.h"
 
+#include "things/thing.h"
+
+namespace {
+constexpr std::int16_t unit_free_marker = 0x6789;
+}
+
 std::array<UnitRecord*, unit_team_count> unit_arrays{};
 std::uint16_t unit_capacity = 0;
 std::uint16_t unit_serial_next = 0;
@@ -55,4 +61,22 @@ void unit_write(ByteWriter& w, const UnitRecord& u) {
     w.u8(u.shift_period);
     w.i8(u.shift_sign);
     w.u8(u.shift_steps);
+}
+
+std::uint8_t unit_dying = 0;
+
+void unit_remove_current() {
+    UnitRecord* u = unit_current;
+    if (!u) return;
+    for (UnitRecord* units : unit_arrays) {
+        if (!units || u < units || u > units + unit_capacity) continue;
+        const std::uint16_t link = u->link & unit_link_mask;
+        if (link != thing_capacity && link < thing_capacity && thing_pool) thing_pool[link].active = 0;
+        // Copy each following record down until the record just written is the end marker.
+        for (UnitRecord* p = u; p < units + unit_capacity; ++p) {
+            *p = *(p + 1);
+            if (p->x == unit_free_marker) break;
+        }
+        return;
+    }
 }

@@ -57,3 +57,8 @@ extern std::array<std::uint8_t, unit_team_count> unit_carry_flag;
 
 // The unit being updated or acted on (none: null).
 extern UnitRecord* unit_current;
+// Set by a state handler when unit_current dies; the tick then removes it.
+extern std::uint8_t unit_dying;
+// Deletes unit_current from its team array: its linked thing is freed and the
+// following records, end marker included, move down by one.
+void unit_remove_current();
