@@ -1,5 +1,6 @@
 // Levels of the free data disc.
 #include "tools/pogdata/disc_level.h"
+#include "tools/pogdata/disc_terrain.h"
 
 #include <algorithm>
 #include <cmath>
@@ -591,7 +592,6 @@ Bytes disc_invention_carry_table() {
 
 namespace {
 
-constexpr std::uint16_t tile_water_first = 340;
 constexpr std::uint16_t tile_cliff_first = 1120;
 constexpr std::uint16_t tile_stony_first = 94;
 
@@ -747,39 +747,24 @@ DiscLevel disc_make_level(int number, int g, int players, int width, int height)
         L.view_y[p] = static_cast<std::int16_t>(std::max(0, by * 16 - 120));
     }
 
-    // Tile codes: water, shores from the water around each land cell, cliffs,
-    // stony feet, ground variants.
-    const std::vector<int> shores = shore_list();
+    // Tile codes: cliffs, stony feet, ground variants; then the water, with
+    // the shores around it tiled by the game's own auto-tiling.
+    std::vector<std::uint8_t> water(static_cast<std::size_t>(width * height), 0);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             std::uint16_t& code = m.code[static_cast<std::size_t>(y * width + x)];
             switch (m.at(x, y)) {
                 case Cell::building: break;
-                case Cell::water: code = static_cast<std::uint16_t>(tile_water_first + rng.below(10)); break;
+                case Cell::water:
+                    water[static_cast<std::size_t>(y * width + x)] = 1;
+                    code = 0;
+                    break;
                 case Cell::cliff: code = static_cast<std::uint16_t>(tile_cliff_first + rng.below(20)); break;
                 case Cell::stony: code = static_cast<std::uint16_t>(tile_stony_first + rng.below(9)); break;
-                case Cell::land: {
-                    // Neighbour order NW, N, NE, W, E, SW, S, SE; water in a
-                    // direction sets the bit of the opposite direction.
-                    static const int dxs[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
-                    static const int dys[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
-                    static const int opposite_bit[8] = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
-                    int mask = 0;
-                    for (int d = 0; d < 8; ++d)
-                        if (m.get(x + dxs[d], y + dys[d]) == Cell::water) mask |= opposite_bit[d];
-                    if (mask & 0x40) mask |= 0x20 | 0x80;
-                    if (mask & 0x08) mask |= 0x01 | 0x20;
-                    if (mask & 0x02) mask |= 0x01 | 0x04;
-                    if (mask & 0x10) mask |= 0x04 | 0x80;
-                    const auto it = std::find(shores.begin(), shores.end(), mask);
-                    if (mask && it != shores.end())
-                        code = static_cast<std::uint16_t>(40 + (it - shores.begin()));
-                    else
-                        code = static_cast<std::uint16_t>(rng.below(20));
-                    break;
-                }
+                case Cell::land: code = static_cast<std::uint16_t>(rng.below(20)); break;
             }
         }
+    disc_autotile_water(m.code, width, height, water, static_cast<std::uint32_t>(number * 31 + g));
     L.cells = m.code;
 
     // Settings.
