@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "support/test_map.h"
+#include "tools/pogdata/disc_level.h"
 #include "world/map.h"
 #include "world/sim.h"
 #include "world/terrain.h"
@@ -222,6 +223,36 @@ TEST(TerrainTiling, EdgesOfTheMapAndCellsThatMayNotChange) {
     EXPECT_EQ(map.at(0, 1), 345);
     EXPECT_EQ(map.at(0, 2), 345);
     EXPECT_EQ(map.at(2, 1), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TerrainDisc, EveryShoreOnTheDiscsMapsIsTheOneTheAutoTilingMakes) {
+    TestMap scratch(1, 1);
+    terrain_build_tables();
+    const std::vector<DiscLevel> levels = disc_levels();
+    ASSERT_FALSE(levels.empty());
+    for (const DiscLevel& L : levels) {
+        auto code = [&](int x, int y) { return L.cells[static_cast<std::size_t>(y * L.width + x)]; };
+        int shores = 0;
+        for (int y = 0; y < L.height; ++y) {
+            for (int x = 0; x < L.width; ++x) {
+                const std::uint16_t c = code(x, y);
+                if (c > tile_shore_last) continue;  // water and everything the tiling leaves alone
+                std::uint8_t want = 0;
+                for (int k = 0; k < 8; ++k) {
+                    const int wx = x - dxs[k], wy = y - dys[k];
+                    if (wx < 0 || wy < 0 || wx >= L.width || wy >= L.height) continue;
+                    if (tile_is_water(code(wx, wy))) want |= terrain_neighbour_bits[k];
+                }
+                ASSERT_EQ(terrain_mask_of(c), want) << "level " << L.number << " cell " << x << "," << y;
+                shores += want != 0;
+            }
+        }
+        EXPECT_GT(shores, 0) << "level " << L.number << " has a coast";
+    }
 }
 
 }  // namespace
