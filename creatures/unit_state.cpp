@@ -1,8 +1,77 @@
 #include "creatures/unit_state.h"
 
 #include "creatures/unit.h"
+#include "platform/sfx.h"
 
 std::uint8_t unit_team_updating = 0;
 
 // The state handlers are not built yet: a unit keeps its state and lives on.
 void unit_step() { unit_dying = 0; }
+
+const std::array<std::uint64_t, 51> unit_state_transitions{
+    0x37fdff27e7ffeull,  // 0
+    0x37fdff27e7ffdull,  // 1
+    0x35fdff27ffffbull,  // 2
+    0x77fdff27e7ff7ull,  // 3
+    0x0080000000000ull,  // 4
+    0x0000020000040ull,  // 5
+    0x000002000000full,  // 6
+    0x0080000000000ull,  // 7
+    0x0080000000000ull,  // 8
+    0x0081000000000ull,  // 9
+    0x608103000037full,  // 10
+    0x2100840b87980ull,  // 11
+    0x21108607879c0ull,  // 12
+    0x21108607879c0ull,  // 13
+    0x0000000000000ull,  // 14
+    0x00810027f7fffull,  // 15
+    0x00810027effffull,  // 16
+    0x0081000800000ull,  // 17
+    0x0081000800000ull,  // 18
+    0x0000020000040ull,  // 19
+    0x0000020000040ull,  // 20
+    0x0000020000040ull,  // 21
+    0x0000020000040ull,  // 22
+    0x0085001000110ull,  // 23
+    0x0085ff3ffffffull,  // 24
+    0x0085ff3ffffffull,  // 25
+    0x0000000800000ull,  // 26
+    0x0800000000000ull,  // 27
+    0x000306040006full,  // 28
+    0x001204000000full,  // 29
+    0x0004000800000ull,  // 30
+    0x000006000004full,  // 31
+    0x000406000004full,  // 32
+    0x008502000004full,  // 33
+    0x008502000004full,  // 34
+    0x000000080000full,  // 35
+    0x0000000000000ull,  // 36
+    0x0000000000000ull,  // 37
+    0x0080000000000ull,  // 38
+    0x0080000000000ull,  // 39
+    0x200006000004full,  // 40
+    0x0000000000000ull,  // 41
+    0x01fdff3ffffffull,  // 42
+    0x0000000000000ull,  // 43
+    0x21108607879c0ull,  // 44
+    0x01fdff3ffffffull,  // 45
+    0x09fdff3fffff0ull,  // 46
+    0x0085ff3ffffffull,  // 47
+    0x39328e03879e0ull,  // 48
+    0x09fdfd3fffff0ull,  // 49
+    0x0003040400020ull,  // 50
+};
+
+bool unit_state_allowed(std::uint8_t from, std::uint8_t to) {
+    if (from >= unit_state_transitions.size() || to >= unit_state_transitions.size()) return false;
+    return (unit_state_transitions[from] >> to) & 1u;
+}
+
+void unit_enter_stranded() {
+    UnitRecord* u = unit_current;
+    if (!u || !unit_state_allowed(u->state, 10)) return;
+    u->state = 10;
+    u->anim_step = 1;
+    u->facing = 0;
+    sfx_play(123, 0, u->x, u->y, 4, nullptr);
+}

@@ -1,6 +1,7 @@
 // The unit state machine's entry points used by the tick.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 // The team whose array the unit pass walks.
@@ -8,3 +9,12 @@ extern std::uint8_t unit_team_updating;
 
 // Runs unit_current's state.
 void unit_step();
+
+// The transition matrix: for each current state, bit n is set when the unit
+// may enter state n from it.
+extern const std::array<std::uint64_t, 51> unit_state_transitions;
+bool unit_state_allowed(std::uint8_t from, std::uint8_t to);
+
+// Stranded on a shore tile with no way out (state 10), when the matrix allows
+// it: the state, animation step 1, facing 0 and sound 123 at the unit.
+void unit_enter_stranded();

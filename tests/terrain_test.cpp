@@ -256,3 +256,168 @@ TEST(TerrainDisc, EveryShoreOnTheDiscsMapsIsTheOneTheAutoTilingMakes) {
 }
 
 }  // namespace
+
+namespace {
+
+struct StepCase {
+    const char* what;
+    std::uint16_t code;
+    std::int16_t sub_x, sub_y;
+    std::uint8_t state, facing;
+    std::uint8_t ok;
+};
+
+TEST(TerrainStep, CheckLetsAUnitOnInsideTheRectangleOrThroughAnExit) {
+    TestMap map(8, 8);
+    const StepCase cases[] = {
+        {"inside, any facing", 85, 4, 11, 0, 0, 1},
+        {"inside but stranded", 85, 8, 8, 10, 0, 0},
+        {"outside, exit ahead", 43, 8, 12, 0, 1, 1},    // 0,15,7,0 exits up, right, left
+        {"outside, exit ahead, stranded", 43, 8, 12, 10, 3, 1},
+        {"outside, no exit ahead", 43, 8, 12, 0, 2, 0},
+        {"no direction", 40, 3, 3, 10, 4, 0},           // facing 4: a new facing is chosen
+        {"not a shore", 5, 0, 0, 0, 0, 1},
+    };
+    for (const StepCase& c : cases) {
+        UnitRecord u{};
+        u.x = 48;
+        u.y = 33;
+        u.state = c.state;
+        u.facing = c.facing;
+        unit_current = &u;
+        terrain_step_code = c.code;
+        terrain_step_sub_x = c.sub_x;
+        terrain_step_sub_y = c.sub_y;
+        sim_srand(1);
+        terrain_step_check();
+        EXPECT_EQ(terrain_step_ok, c.ok) << c.what;
+        const auto& exits = terrain_shore_rows[c.code - 40].exits;
+        if (!c.ok && exits != std::array<std::uint8_t, 4>{}) {
+            ASSERT_LT(u.facing, 4) << c.what;
+            EXPECT_TRUE(exits[u.facing]) << c.what;
+        }
+    }
+    unit_current = nullptr;
+}
+
+TEST(TerrainStep, NoWayOutStrandsTheUnitOnceAndAnExitNudgesItBackIntoTheShore) {
+    TestMap map(8, 8);
+    UnitRecord u{};
+    u.x = 3 * 16 + 1 - 8;  // foot point (49, 47): cell (3, 2), sub (1, 15)
+    u.y = 2 * 16 + 15 - 15;
+    u.facing = 1;
+    map.at(3, 2) = 85;
+    unit_current = &u;
+    terrain_step_code = 85;
+    terrain_step_sub_x = 1;
+    terrain_step_sub_y = 15;
+    terrain_step_check();
+    EXPECT_EQ(terrain_step_ok, 0);
+    EXPECT_EQ(u.state, 10);
+    EXPECT_EQ(u.facing, 0);
+    EXPECT_EQ(u.anim_step, 1);
+    u.anim_step = 7;
+    terrain_step_check();  // already stranded: stays as it is
+    EXPECT_EQ(u.state, 10);
+    EXPECT_EQ(u.anim_step, 7);
+
+    // Code 72 (left 4, right 11, top 0, bottom 7; exit up only): facing right,
+    // foot at sub (1, 15), left of and below the rectangle: the only exit is
+    // taken and the unit is nudged 2 right (left of it comes first).
+    map.at(3, 2) = 72;
+    terrain_step_code = 72;
+    u.state = 0;
+    u.facing = 1;
+    const std::int16_t y = u.y;
+    terrain_step_check();
+    EXPECT_EQ(terrain_step_ok, 0);
+    EXPECT_EQ(u.facing, 0);
+    EXPECT_EQ(u.x, 3 * 16 + 1 - 8 + 2);
+    EXPECT_EQ(u.y, y);
+    // Inside the columns but below the rectangle: nudged 2 up.
+    u.facing = 1;
+    terrain_step_sub_x = 5;
+    u.x = 3 * 16 + 5 - 8;
+    terrain_step_check();
+    EXPECT_EQ(u.facing, 0);
+    EXPECT_EQ(u.x, 3 * 16 + 5 - 8);
+    EXPECT_EQ(u.y, y - 2);
+    unit_current = nullptr;
+}
+
+TEST(TerrainStep, StraightEdgeCopiesWalkExactlyLikeTheirFirsts) {
+    TestMap map(8, 8);
+    const std::array<std::pair<std::uint16_t, std::uint16_t>, 4> pairs{{{86, 43}, {88, 73}, {90, 57}, {92, 49}}};
+    for (auto [copy, first] : pairs) {
+        for (std::uint16_t c : {copy, static_cast<std::uint16_t>(copy + 1)}) {
+            for (int facing = 0; facing < 5; ++facing)
+                for (int sy = 0; sy < 16; sy += 3)
+                    for (int sx = 0; sx < 16; sx += 3) {
+                        UnitRecord a{}, b{};
+                        a.x = b.x = 40;
+                        a.y = b.y = 40;
+                        a.facing = b.facing = static_cast<std::uint8_t>(facing);
+                        terrain_step_sub_x = static_cast<std::int16_t>(sx);
+                        terrain_step_sub_y = static_cast<std::int16_t>(sy);
+                        unit_current = &a;
+                        terrain_step_code = c;
+                        sim_srand(9);
+                        terrain_step_check();
+                        const std::uint8_t ok_a = terrain_step_ok;
+                        unit_current = &b;
+                        terrain_step_code = first;
+                        sim_srand(9);
+                        terrain_step_check();
+                        ASSERT_EQ(ok_a, terrain_step_ok) << c << " " << facing << " " << sx << "," << sy;
+                        ASSERT_EQ(a.facing, b.facing);
+                        ASSERT_EQ(a.state, b.state);
+                    }
+        }
+    }
+    unit_current = nullptr;
+}
+
+TEST(TerrainStep, AStepMovesByTheFrameLengthTurnsAtBlocksAndTurnsRoundAtTheMargin) {
+    TestMap map(10, 10);
+    map.at(5, 2) = 345;  // water to the north of cell (5, 3)
+    UnitRecord u{};
+    unit_current = &u;
+    terrain_step_code = 40;  // rectangle 0..15 x 0..15: always inside
+    terrain_step_sub_x = 5;
+    terrain_step_sub_y = 5;
+    struct Case {
+        const char* what;
+        std::int16_t x, y;
+        std::uint8_t facing, frame, gait;
+        void (*step)();
+        std::int16_t want_x, want_y;
+        std::uint8_t want_facing;
+    };
+    const Case cases[] = {
+        {"up, frame 0: 1 pixel", 80, 64, 0, 0, 4, terrain_step_dir0, 80, 63, 0},
+        {"up, frame 1: 2 pixels", 80, 64, 0, 1, 4, terrain_step_dir0, 80, 62, 0},
+        {"up running: 4 pixels", 80, 64, 0, 1, 0, terrain_step_dir0, 80, 60, 0},
+        {"right: 2 pixels", 80, 64, 1, 3, 4, terrain_step_dir1, 82, 64, 1},
+        {"up into water: turns right", 80, 33, 0, 1, 4, terrain_step_dir0, 80, 33, 1},
+        {"left off the map: turns right", -8, 64, 3, 0, 4, terrain_step_dir3, -8, 64, 0},
+        {"left to the margin: faces right", 18, 64, 3, 0, 4, terrain_step_dir3, 16, 64, 1},
+        {"down to the margin: faces up", 80, 142, 2, 1, 4, terrain_step_dir2, 80, 144, 0},
+        {"up to the margin: faces down", 80, 17, 0, 0, 4, terrain_step_dir0, 80, 16, 2},
+        {"right to the margin: faces left", 142, 64, 1, 0, 4, terrain_step_dir1, 144, 64, 3},
+    };
+    for (const Case& c : cases) {
+        u = UnitRecord{};
+        u.x = c.x;
+        u.y = c.y;
+        u.facing = c.facing;
+        u.frame = c.frame;
+        u.gait = c.gait;
+        c.step();
+        EXPECT_EQ(u.x, c.want_x) << c.what;
+        EXPECT_EQ(u.y, c.want_y) << c.what;
+        EXPECT_EQ(u.facing, c.want_facing) << c.what;
+    }
+    unit_current = nullptr;
+}
+
+}  // namespace

@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 
+#include "creatures/unit.h"
+#include "creatures/unit_state.h"
+#include "creatures/unit_walk.h"
 #include "world/map.h"
 #include "world/sim.h"
 
@@ -189,3 +192,104 @@ void terrain_set_land() {
     }
     map_cells[index] = terrain_code_for_mask(centre);
 }
+
+// ---------------------------------------------------------------- shore steps
+std::uint16_t terrain_step_code = 0;
+std::int16_t terrain_step_sub_x = 0;
+std::int16_t terrain_step_sub_y = 0;
+std::uint8_t terrain_step_ok = 0;
+
+namespace {
+
+constexpr std::array<int, 4> terrain_facing_dx{0, 1, 0, -1};
+constexpr std::array<int, 4> terrain_facing_dy{-1, 0, 1, 0};
+
+bool terrain_exit(const TerrainShoreRow& row, int facing) { return facing >= 0 && facing < 4 && row.exits[facing]; }
+
+void terrain_step(int facing) {
+    terrain_step_check();
+    UnitRecord* u = unit_current;
+    if (!terrain_step_ok || !u) return;
+    int len = unit_step_dx[static_cast<std::size_t>(facing)][u->frame & 7];
+    if (u->gait != unit_gait_walking) len *= 2;
+    const int dx = terrain_facing_dx[static_cast<std::size_t>(facing)] * len;
+    const int dy = terrain_facing_dy[static_cast<std::size_t>(facing)] * len;
+    map_probe_x = static_cast<std::int16_t>(u->x + 8 + dx);
+    map_probe_y = static_cast<std::int16_t>(u->y + 15 + dy);
+    // A point off the map counts as blocked.
+    const bool on_map = map_probe();
+    const std::uint16_t code = map_probe_tile;
+    const bool passable = on_map && (code <= 39 || (code >= 94 && code <= 179));
+    if (!passable && !(on_map && tile_is_shore(code))) {
+        unit_turn_right();
+        if (on_map && tile_is_shore(code) &&
+            terrain_exit(terrain_shore_rows[code - tile_shore_first], (facing + 2) % 4)) {
+            u->x = static_cast<std::int16_t>(u->x - terrain_facing_dx[static_cast<std::size_t>(facing)]);
+            u->y = static_cast<std::int16_t>(u->y - terrain_facing_dy[static_cast<std::size_t>(facing)]);
+        }
+        return;
+    }
+    u->x = static_cast<std::int16_t>(u->x + dx);
+    u->y = static_cast<std::int16_t>(u->y + dy);
+    switch (facing) {
+        case 0:
+            if (u->y <= 16) u->facing = 2;
+            break;
+        case 1:
+            if (u->x >= map_width * 16 - 16) u->facing = 3;
+            break;
+        case 2:
+            if (u->y >= map_height * 16 - 16) u->facing = 0;
+            break;
+        default:
+            if (u->x <= 16) u->facing = 1;
+            break;
+    }
+}
+
+}  // namespace
+
+void terrain_step_check() {
+    terrain_step_ok = 0;
+    UnitRecord* u = unit_current;
+    if (!u) return;
+    if (!tile_is_shore(terrain_step_code)) {
+        terrain_step_ok = 1;  // not a shore: nothing holds the step back
+        return;
+    }
+    const TerrainShoreRow& row = terrain_shore_rows[terrain_step_code - tile_shore_first];
+    const bool inside = terrain_step_sub_x >= row.left && terrain_step_sub_x <= row.right &&
+                        terrain_step_sub_y >= row.top && terrain_step_sub_y <= row.bottom;
+    if (inside && u->state != 10) {
+        terrain_step_ok = 1;
+        return;
+    }
+    // The facing may be 4 (no direction), which has no exit.
+    if (terrain_exit(row, u->facing)) {
+        terrain_step_ok = 1;
+        return;
+    }
+    const int start = std::abs(sim_rand() % 4);
+    int facing = -1;
+    for (int k = 0; k < 4 && facing < 0; ++k)
+        if (terrain_exit(row, (start + k) % 4)) facing = (start + k) % 4;
+    if (facing < 0) {
+        if (u->state != 10) unit_enter_stranded();
+        return;
+    }
+    map_probe_x = static_cast<std::int16_t>(u->x + 8);
+    map_probe_y = static_cast<std::int16_t>(u->y + 15);
+    if (map_probe() && tile_is_shore(map_probe_tile)) {
+        const TerrainShoreRow& at = terrain_shore_rows[map_probe_tile - tile_shore_first];
+        if (map_probe_sub_x < at.left) u->x = static_cast<std::int16_t>(u->x + 2);
+        else if (map_probe_sub_y < at.top) u->y = static_cast<std::int16_t>(u->y + 2);
+        else if (map_probe_sub_x > at.right) u->x = static_cast<std::int16_t>(u->x - 2);
+        else if (map_probe_sub_y > at.bottom) u->y = static_cast<std::int16_t>(u->y - 2);
+    }
+    u->facing = static_cast<std::uint8_t>(facing);
+}
+
+void terrain_step_dir0() { terrain_step(0); }
+void terrain_step_dir1() { terrain_step(1); }
+void terrain_step_dir2() { terrain_step(2); }
+void terrain_step_dir3() { terrain_step(3); }

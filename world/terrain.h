@@ -79,3 +79,18 @@ std::uint8_t terrain_mask_of(std::uint16_t code);
 void terrain_set_water();
 // Turns a water cell into land and re-tiles it and its neighbours.
 void terrain_set_land();
+
+// The shore step test: inputs the shore code under the unit and the unit's
+// sub-cell position; works on unit_current; result in terrain_step_ok (1: the
+// step may go on).
+extern std::uint16_t terrain_step_code;
+extern std::int16_t terrain_step_sub_x;
+extern std::int16_t terrain_step_sub_y;
+extern std::uint8_t terrain_step_ok;
+void terrain_step_check();
+// One walking step of unit_current on a shore tile in facing 0 (up), 1
+// (right), 2 (down), 3 (left).
+void terrain_step_dir0();
+void terrain_step_dir1();
+void terrain_step_dir2();
+void terrain_step_dir3();
