@@ -291,6 +291,7 @@ TEST(TerrainStep, CheckLetsAUnitOnInsideTheRectangleOrThroughAnExit) {
         sim_srand(1);
         terrain_step_check();
         EXPECT_EQ(terrain_step_ok, c.ok) << c.what;
+        if (!tile_is_shore(c.code)) continue;
         const auto& exits = terrain_shore_rows[c.code - 40].exits;
         if (!c.ok && exits != std::array<std::uint8_t, 4>{}) {
             ASSERT_LT(u.facing, 4) << c.what;
