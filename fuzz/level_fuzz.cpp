@@ -14,7 +14,8 @@ namespace {
 struct Base {
     std::vector<std::uint8_t> files[4];
     Base() {
-        pool_init(pool_session_size, pool_session_rows);
+        // A few rows are enough for the decoders (start blocks and buildings).
+        pool_init(pool_session_size, 16);
         const DiscLevel L = disc_make_level(1, 1, 3, 40, 30);
         files[0] = disc_level_file(L);
         files[1] = disc_level_settings(L);
