@@ -16,6 +16,10 @@ bool region_inside(const Image* im, std::size_t start, std::size_t rows, std::si
     return start + (rows - 1) * step + row_len <= size;
 }
 
+// True when columns x..x + w - 1 lie inside the image's width, so that a row
+// never runs on into the next one.
+bool columns_inside(const Image* im, std::size_t x, std::size_t w) { return x + w <= im->width; }
+
 // Locks around one blit when it draws to the screen.
 struct BlitLock {
     bool held;
@@ -50,7 +54,9 @@ void rows_with_source(Op op) {
     const std::size_t w = gfx_blit.width, h = gfx_blit.height;
     const std::size_t ds = dest_start(1), ss = source_start();
     if (!region_inside(d, ds, h, w, gfx_blit.destination_stride) ||
-        !region_inside(s, ss, h, w, gfx_blit.source_stride))
+        !region_inside(s, ss, h, w, gfx_blit.source_stride) ||
+        !columns_inside(d, static_cast<std::uint16_t>(gfx_blit.destination_x), w) ||
+        !columns_inside(s, static_cast<std::uint16_t>(gfx_blit.source_x), w))
         return;
     std::uint8_t* dp = d->pixels + ds;
     const std::uint8_t* sp = s->pixels + ss;
@@ -70,7 +76,7 @@ void rows_of_destination(std::uint16_t x, Op op) {
     if (!d) return;
     const std::size_t w = gfx_blit.width, h = gfx_blit.height;
     const std::size_t ds = static_cast<std::size_t>(static_cast<std::uint16_t>(gfx_blit.destination_y)) * d->width + x;
-    if (!region_inside(d, ds, h, w, gfx_blit.destination_stride)) return;
+    if (!region_inside(d, ds, h, w, gfx_blit.destination_stride) || !columns_inside(d, x, w)) return;
     std::uint8_t* dp = d->pixels + ds;
     for (std::size_t y = 0; y < h; ++y) {
         op(dp, w);
@@ -89,7 +95,9 @@ void rows_doubled(Op op) {
     const std::size_t w = gfx_blit.width, h = gfx_blit.height;
     const std::size_t ds = dest_start(2), ss = source_start();
     if (!region_inside(d, ds, 2 * h, 2 * w, gfx_blit.destination_stride) ||
-        !region_inside(s, ss, h, w, gfx_blit.source_stride))
+        !region_inside(s, ss, h, w, gfx_blit.source_stride) ||
+        !columns_inside(d, 2 * std::size_t(static_cast<std::uint16_t>(gfx_blit.destination_x)), 2 * w) ||
+        !columns_inside(s, static_cast<std::uint16_t>(gfx_blit.source_x), w))
         return;
     std::uint8_t* dp = d->pixels + ds;
     const std::uint8_t* sp = s->pixels + ss;
