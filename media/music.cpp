@@ -1,5 +1,7 @@
 #include "media/music.h"
 
+#include "media/winmidi.h"
+
 std::uint8_t music_on = 0;
 std::int32_t music_volume = 500;
 
@@ -9,3 +11,5 @@ int music_volume_get() { return music_volume; }
 void music_volume_set(int v) { music_volume = v; }
 
 int music_on_get() { return music_on; }
+
+void music_stop() { midi_stop(); }

@@ -14,3 +14,5 @@ int music_volume_get();
 // Takes the value as it is.
 void music_volume_set(int v);
 int music_on_get();
+// Stops the tune (the remembered tune stays).
+void music_stop();

@@ -2,7 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+
+#include "creatures/research.h"
+#include "creatures/unit.h"
+#include "interface/control.h"
+#include "interface/panel.h"
+#include "interface/profile.h"
+#include "platform/gfx.h"
+#include "platform/key.h"
+#include "world/session.h"
+#include "world/stats.h"
+#include "world/tick.h"
 
 namespace {
 
@@ -79,4 +91,113 @@ TEST(Frame, PlayFieldClipFollowsModeDoublingPanelSideAndFinale) {
         EXPECT_EQ(v.cols, c.clip.cols) << c.what;
         EXPECT_EQ(v.rows, c.clip.rows) << c.what;
     }
+}
+
+namespace {
+
+void keyboard_state() {
+    key_queue_clear();
+    control_local_player = 0;
+    control_table[0] = {};
+    control_table[0].tool = 13;
+    game_running = 1;
+    game_alt_mode = 0;
+    session_in_level = 1;
+    game_quit_prompt_open = 0;
+    game_paused_shown = 0;
+    game_debug_mode = 0;
+    game_debug_local = 0;
+    invention_pending_31 = {};
+    invention_pending_36_38 = {};
+    for (auto& row : panel_tool_available) row.fill(0);
+    panel_redraw_tools = panel_redraw_slots = 0;
+    profile_current = {};
+    gfx_lock_per_blit = 0;
+}
+
+void type(int key) {
+    key_queue_push(key);
+    game_keyboard();
+}
+
+}  // namespace
+
+TEST(Frame, KeysOneToEightSelectTheirToolsWhenAvailable) {
+    const std::uint8_t tools[8] = {0, 1, 2, 3, 4, 6, 11, 5};
+    for (int i = 0; i < 8; ++i) {
+        keyboard_state();
+        control_table[0].selected_slot = 2;
+        type('1' + i);  // not available: nothing
+        EXPECT_EQ(control_table[0].tool, 13) << i;
+        EXPECT_EQ(panel_redraw_tools, 0) << i;
+        panel_tool_available[0][tools[i]] = 1;
+        type('1' + i);
+        EXPECT_EQ(control_table[0].tool, tools[i]) << i;
+        EXPECT_EQ(control_table[0].selected_slot, 6) << i;
+        EXPECT_EQ(panel_redraw_tools, 4) << i;
+        EXPECT_EQ(panel_redraw_slots, 4) << i;
+    }
+    // Not while the game stands, an invention of kind 31 or 36..38 is on its
+    // way, or in the finale.
+    struct Case {
+        const char* what;
+        void (*set)();
+    };
+    const Case blocked[] = {{"paused", [] { game_running = 0; }},
+                            {"kind 31 on its way", [] { invention_pending_31[0] = 1; }},
+                            {"kind 36..38 on its way", [] { invention_pending_36_38[0] = 1; }},
+                            {"finale", [] { game_alt_mode = 1; }}};
+    for (const Case& c : blocked) {
+        keyboard_state();
+        panel_tool_available[0][0] = 1;
+        c.set();
+        type('1');
+        EXPECT_EQ(control_table[0].tool, 13) << c.what;
+    }
+    keyboard_state();
+}
+
+TEST(Frame, WhileTheQuitPromptIsUpOtherKeysOnlyClearThePause) {
+    keyboard_state();
+    panel_tool_available[0][0] = 1;
+    game_quit_prompt_open = 1;
+    game_paused_shown = 1;
+    type('1');
+    EXPECT_EQ(control_table[0].tool, 13);
+    EXPECT_EQ(game_paused_shown, 0);
+    EXPECT_EQ(game_quit_prompt_open, 1);
+    keyboard_state();
+}
+
+TEST(Frame, TheDebugToggleNeedsTheExactProfileName) {
+    struct Case {
+        const char* name;
+        bool unlocks;
+    };
+    const char* expected = game_debug_profile();
+    ASSERT_STREQ(expected, std::getenv("POGGLETS_DEBUG_PROFILE") ? std::getenv("POGGLETS_DEBUG_PROFILE")
+                                                                 : "q738265047Tm");
+    for (const Case c : {Case{"q738265047Tm", true}, Case{"Q738265047Tm", false}, Case{"q738265047T", false},
+                         Case{"", false}}) {
+        keyboard_state();
+        std::snprintf(profile_current.name.data(), profile_current.name.size(), "%s", c.name);
+        type('@');
+        const bool on = POG_EDITION_SOLO ? game_debug_mode == 1 : game_debug_local == 1;
+        EXPECT_EQ(on, c.unlocks) << c.name;
+        EXPECT_EQ(game_debug_mode, POG_EDITION_SOLO && c.unlocks ? 1 : 0) << c.name;
+    }
+    // Unlocked, 'k' empties team 0's count only where it cannot split the
+    // machines of a network game apart.
+    keyboard_state();
+    std::snprintf(profile_current.name.data(), profile_current.name.size(), "%s", expected);
+    type('@');
+    game_team_unit_count[0] = 5;
+    type('k');
+    EXPECT_EQ(game_team_unit_count[0], POG_EDITION_SOLO ? 0 : 5);
+    type('L');
+    EXPECT_EQ(gfx_lock_per_blit, 1);
+    type('L');
+    EXPECT_EQ(gfx_lock_per_blit, 0);
+    game_team_unit_count[0] = 0;
+    keyboard_state();
 }

@@ -3,16 +3,32 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <cstdio>
+#include <cstring>
+
+#include "creatures/research.h"
 #include "creatures/unit.h"
+#include "creatures/unit_slots.h"
+#include "host/host.h"
+#include "interface/advisor.h"
 #include "interface/control.h"
+#include "interface/profile.h"
+#include "platform/dd.h"
+#include "platform/file.h"
+#include "platform/gfx.h"
+#include "platform/key.h"
+#include "platform/pal.h"
+#include "platform/sfx.h"
+#include "things/thing.h"
 #include "world/level.h"
+#include "world/rand.h"
 #include "world/session.h"
 #include "world/stats.h"
 #include "world/tick.h"
 #if !POG_EDITION_SOLO
+#include "network/cmd_issue.h"
 #include "network/net.h"
 #include "network/turn.h"
-#include "world/rand.h"
 #endif
 
 int game_drawlist_compare(const DrawEntry& a, const DrawEntry& b) {
@@ -123,4 +139,196 @@ void game_team_eliminate(int player) {
     stats_value_b[p] = 0;
     stats_value_c[p] = 0;
     stats_value_d[p] = 0;
+}
+
+// ---------------------------------------------------------------- keyboard
+
+std::uint8_t game_quit_prompt_open = 0;
+std::uint8_t game_paused_shown = 0;
+std::uint16_t game_frame_key = 0;
+std::uint8_t game_dump_counter = 0;
+std::uint8_t game_debug_local = 0;
+
+const char* game_debug_profile() {
+    const char* v = host_setting("DEBUG_PROFILE");
+    return v && *v ? v : "q738265047Tm";
+}
+
+namespace {
+
+std::size_t local_index() { return static_cast<std::size_t>(control_local_player & 3); }
+
+bool local_invention_on_its_way() {
+    return invention_pending_31[local_index()] != 0 || invention_pending_36_38[local_index()] != 0;
+}
+
+void select_tool_key(int key) {
+    const std::uint8_t tool = panel_tool_keys[key - '1'];
+    if (panel_tool_available[local_index()][tool] != 1) return;
+    PlayerControl& c = control_table[local_index()];
+    c.tool = tool;
+    c.selected_slot = 6;
+    panel_redraw_tools = 4;
+    panel_redraw_slots = 4;
+}
+
+void advisor_key() {
+    const std::size_t p = local_index();
+    const std::uint8_t s = advisor_state[p];
+    if (s != 0 && s != 1 && s != 11) {
+        advisor_state[p] = 11;
+    } else if (s == 0) {
+        advisor_state[p] = 1;
+        msg_timer[p] = 200;
+    }
+    sfx_play(182, 1, 0, 0, static_cast<std::uint8_t>(p), nullptr);
+}
+
+void quit_prompt_key(int key) {
+#if POG_EDITION_SOLO
+    // The single-player edition answers at once: yes leaves for the front end.
+    if (key == 'y' || key == 'n') {
+        if (key == 'y') session_frontend_request = 1;
+        else panel_full_redraw = 2;
+        game_quit_prompt_open = 0;
+        game_running = 1;
+        game_input_enabled = 1;
+        return;
+    }
+#else
+    if (key == 'y') cmd_issue_quit_prompt(0, 1);
+    if (key == 'n') cmd_issue_quit_prompt(0, 0);
+#endif
+    game_paused_shown = 0;
+}
+
+void pause_key() {
+#if POG_EDITION_SOLO
+    // At once, and never in a timed challenge.
+    if (level_timed_mode) return;
+    const bool paused = game_paused_shown != 0;
+    game_paused_shown = paused ? 0 : 1;
+    game_running = paused ? 1 : 0;
+    game_input_enabled = paused ? 1 : 0;
+#else
+    cmd_issue_pause(static_cast<std::uint8_t>(game_paused_shown ^ 1));
+#endif
+}
+
+bool debug_profile_matches() {
+    const char* name = profile_current.name.data();
+    return name[0] != 0 && std::strncmp(name, game_debug_profile(), profile_current.name.size()) == 0 &&
+           std::strlen(game_debug_profile()) < profile_current.name.size();
+}
+
+// Keys that change the shared world. The network edition has none of them:
+// every machine must run the same world.
+bool debug_world_key(int key) {
+    if constexpr (!POG_EDITION_SOLO) {
+        (void)key;
+        return false;
+    } else {
+        switch (key) {
+            case 'k': game_team_unit_count[0] = 0; return true;
+            case 'w':
+            case 'g':
+                for (std::size_t t = 1; t < 4; ++t) game_team_unit_count[t] = 0;
+                return true;
+            case '.': game_debug_units(); return true;
+            default: return false;
+        }
+    }
+}
+
+}  // namespace
+
+void game_keyboard() {
+    // 1. The finale takes no keys.
+    if (game_alt_mode && session_in_level) return;
+    // 2. (The chat input comes with the chat.)
+    // 3.
+    if (key_queue_count() == 0) {
+        game_frame_key = 0;
+        return;
+    }
+    const int key = key_queue_pop();
+    game_frame_key = static_cast<std::uint16_t>(key);
+    // 4.
+    if (game_quit_prompt_open) {
+        quit_prompt_key(key);
+        return;
+    }
+    // 5.
+    if (key == 'p') {
+        pause_key();
+        return;
+    }
+    // 6.
+    if (game_running != 1 || local_invention_on_its_way()) return;
+    if (key >= '1' && key <= '8') {
+        select_tool_key(key);
+        return;
+    }
+    switch (key) {
+        case '=': view_size_grow(); return;
+        case '-': view_size_shrink(); return;
+        case 'a': advisor_key(); return;
+        case '@':
+            if (!debug_profile_matches()) return;
+            if constexpr (POG_EDITION_SOLO) game_debug_mode = game_debug_mode ? 0 : 1;
+            else game_debug_local = game_debug_local ? 0 : 1;
+            return;
+        default: break;
+    }
+    // 7.
+    const bool debug = POG_EDITION_SOLO ? game_debug_mode == 1 : game_debug_local == 1;
+    if (!debug || debug_world_key(key)) return;
+    if (key == 'L') gfx_lock_per_blit = gfx_lock_per_blit ? 0 : 1;
+    if (key == 'S') game_screen_dump();
+}
+
+void game_debug_units() {
+    static constexpr int walk_limits[4] = {200, 80, 100, 400};
+    const std::size_t t = local_index();
+    UnitRecord* units = unit_arrays[t];
+    if (!units) return;
+    const PlayerControl& c = control_table[t];
+    const int k = c.tool <= 3 ? c.tool : 0;
+    unit_alloc_array = units;
+    unit_find_free_slot();
+    if (!unit_new) return;
+    UnitRecord& u = *unit_new;
+    u = UnitRecord{};
+    u.class_byte = static_cast<std::uint8_t>(unit_class_high | k);
+    u.state = static_cast<std::uint8_t>(k);
+    u.facing = static_cast<std::uint8_t>(std::abs(sim_rand() % 4));
+    u.gait = 4;
+    u.walk_countdown = static_cast<std::int16_t>(std::abs(sim_rand() % walk_limits[k]));
+    u.health = 10;
+    u.serial = unit_serial_next++;
+    u.link = thing_capacity;
+    u.altitude = 16;
+    u.team = static_cast<std::uint8_t>(t);
+    u.x = c.map_x;
+    u.y = c.map_y;
+}
+
+void game_screen_dump() {
+    char name[32];
+    std::snprintf(name, sizeof name, ".\\DATA%d.RAW", game_dump_counter);
+    std::FILE* f = file_open(name, "wb");
+    const Image* screen = gfx_blit.destination;
+    if (screen && screen->pixels) {
+        const int rows = std::min<int>(dd_screen_height, screen->height);
+        const int cols = std::min<int>(dd_screen_width, screen->width);
+        for (int y = 0; y < rows; ++y)
+            std::fwrite(screen->pixels + static_cast<std::size_t>(y) * screen->width, 1,
+                        static_cast<std::size_t>(cols), f);
+    }
+    file_close(&f);
+    std::snprintf(name, sizeof name, ".\\PAL%d.RAW", game_dump_counter);
+    f = file_open(name, "wb");
+    if (pal_current) std::fwrite(pal_current, 1, 768, f);
+    file_close(&f);
+    ++game_dump_counter;
 }

@@ -38,3 +38,25 @@ ViewClip game_view_clip_rect(const ViewClipSettings& s);
 void game_frame();
 void game_draw_teams();
 void game_team_eliminate(int player);
+
+// This machine's quit prompt is up; a pause or another player's quit prompt
+// holds the game.
+extern std::uint8_t game_quit_prompt_open;
+extern std::uint8_t game_paused_shown;
+// The typed key of the frame (0 when none).
+extern std::uint16_t game_frame_key;
+// Numbers the screen dumps "DATA%d.RAW" and "PAL%d.RAW".
+extern std::uint8_t game_dump_counter;
+// The network edition's debug keys: only the ones that change nothing of the
+// shared world (the single-player edition uses game_debug_mode).
+extern std::uint8_t game_debug_local;
+
+// The profile name that unlocks the debug keys: the setting
+// POGGLETS_DEBUG_PROFILE, else the built-in name.
+const char* game_debug_profile();
+// The typed-key commands of the frame.
+void game_keyboard();
+// A new unit of the local team at the pointer's map position (debug key).
+void game_debug_units();
+// Writes the screen's rows and the current palette to the next dump files.
+void game_screen_dump();

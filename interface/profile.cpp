@@ -1,0 +1,3 @@
+#include "interface/profile.h"
+
+PlayerProfile profile_current{};
