@@ -4,6 +4,7 @@
 #include "platform/bytes.h"
 #include "platform/data.h"
 #include "platform/win.h"
+#include "world/session.h"
 #include "platform/screen.h"
 
 std::uint8_t panel_redraw_tools = 0;
@@ -34,4 +35,12 @@ void panel_read_layout(std::FILE* file) {
             win_fatal_exitf("Layout file %s: dock rectangle (%d, %d, %d, %d) is off the screen", data_path, d.x, d.y,
                             d.w, d.h);
     }
+}
+
+int panel_rect_dirty(int x0, int y0, int x1, int y1) {
+    if (game_frame_counter == 0) return 1;
+    const PointerRect& p = gfx_pointer_rects[1 - (game_frame_total & 1)];
+    // Compared unsigned, as the rectangles are kept.
+    const auto u = [](int v) { return static_cast<std::uint16_t>(v); };
+    return p.right >= u(x0) && p.left <= u(x1) && p.bottom >= u(y0) && p.top <= u(y1) ? 1 : 0;
 }

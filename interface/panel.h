@@ -32,3 +32,7 @@ void panel_place();
 // table's size, keeps its bytes with the other layout tables and takes the dock
 // rectangles from it.
 void panel_read_layout(std::FILE* file);
+
+// 1 when the frame counter is 0 (everything is drawn), or when the rectangle
+// overlaps where the pointer was drawn in the buffer being drawn.
+int panel_rect_dirty(int x0, int y0, int x1, int y1);

@@ -1,5 +1,6 @@
 #include "platform/data.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -8,7 +9,12 @@
 #include "host/host_box.h"
 #include "host/host.h"
 #include "host/host_file.h"
+#include "platform/dd.h"
 #include "platform/file.h"
+#include "platform/gfx.h"
+#include "platform/gfx_blit.h"
+#include "platform/pal.h"
+#include "platform/rng.h"
 #include "platform/pool.h"
 #include "platform/win.h"
 
@@ -152,11 +158,138 @@ void data_load_briefing_text() {
     data_briefing_text = data_load_file("LEV1WIBL", &data_briefing_size, 0);
 }
 
+Image* data_loading_image = nullptr;
+std::uint8_t* data_loading_palette = nullptr;
+
+namespace {
+
+// One piece of the loading picture, masked, at a screen position. Pieces lie
+// on the 640 x 480 screen; on a smaller one the blitter draws nothing.
+void loading_piece(int sx, int sy, int w, int h, int dx, int dy) {
+    if (!data_loading_image || !gfx_screen) return;
+    BlitParams& b = gfx_blit;
+    b.source = data_loading_image;
+    b.destination = gfx_screen;
+    b.source_stride = data_loading_image->width;
+    b.destination_stride = gfx_screen->width;
+    b.source_x = static_cast<std::int16_t>(sx);
+    b.source_y = static_cast<std::int16_t>(sy);
+    b.destination_x = static_cast<std::int16_t>(dx);
+    b.destination_y = static_cast<std::int16_t>(dy);
+    b.width = static_cast<std::uint16_t>(w);
+    b.height = static_cast<std::uint16_t>(h);
+    gfx_blit_masked();
+}
+
+void loading_picture() {
+    loading_piece(0, 0, data_loading_picture_size, data_loading_picture_size, data_loading_picture_x,
+                  data_loading_picture_y);
+}
+
+// Fills the whole screen Image with colour 0 through the blitter.
+void loading_clear() {
+    if (!gfx_screen) return;
+    BlitParams& b = gfx_blit;
+    const std::uint8_t colour = b.colour;
+    b.destination = gfx_screen;
+    b.destination_stride = gfx_screen->width;
+    b.destination_x = 0;
+    b.destination_y = 0;
+    b.width = std::min<std::uint16_t>(640, gfx_screen->width);
+    b.height = std::min<std::uint16_t>(480, gfx_screen->height);
+    b.colour = 0;
+    gfx_fill_rect();
+    b.colour = colour;
+}
+
+void loading_fill_back_buffer(std::uint8_t colour) {
+    const std::uint8_t saved = gfx_blit.colour;
+    gfx_blit.colour = colour;
+    dd_fill_rect(0, 0, 640, 480);
+    gfx_blit.colour = saved;
+}
+
+void loading_reset_animation() {
+    data_loading.frame = 0;
+    data_loading.trigger = -1;
+    data_loading.chunk_counter = 0;
+    data_loading.animating = 0;
+}
+
+}  // namespace
+
+void gfx_blit_icon64() {
+    loading_piece(0, data_loading_icon_src_y, data_loading_icon_size, data_loading_icon_size, data_loading_icon_x,
+                  data_loading_icon_y);
+}
+
+void gfx_clear_and_set_palette() {
+    dd_present();
+    gfx_clear_both_buffers();
+    if (pal_current && data_loading_palette) std::memcpy(pal_current, data_loading_palette, 768);
+    pal_upload();
+}
+
+void data_loading_screen_begin() {
+    loading_reset_animation();
+    gfx_blit.clip_left = 0;
+    gfx_blit.clip_top = 0;
+    gfx_blit.clip_right = 640;
+    gfx_blit.clip_bottom = 480;
+    gfx_blit.destination = gfx_screen;
+    for (int i = 0; i < 2; ++i) {
+        dd_fill_rect(0, 0, 640, 480);  // in the current blit colour
+        dd_present();
+    }
+    if (gfx_screen) {
+        dd_present();
+        for (int i = 0; i < 2; ++i) {
+            loading_clear();
+            dd_present();
+        }
+        if (pal_current && data_loading_palette) std::memcpy(pal_current, data_loading_palette, 768);
+        pal_upload();
+        for (int i = 0; i < 2; ++i) {
+            loading_picture();
+            gfx_blit_icon64();
+            dd_present();
+        }
+    }
+    data_loading.active = 1;
+}
+
+void data_loading_screen_end() {
+    if (gfx_screen) {
+        for (int i = 0; i < 2; ++i) {
+            loading_clear();
+            dd_present();
+        }
+    }
+    data_loading.active = 0;
+}
+
 void data_loading_progress() {
     // Nothing is drawn, and nothing waits, unless the loading screen is shown.
     if (!data_loading.active) return;
+    dd_wait_vblank();
+    if (data_loading.trigger == -1) data_loading.trigger = static_cast<std::int16_t>(64 + (rng_next(&game_fx_seed) & 63));
+    ++data_loading.chunk_counter;
+    if (data_loading.chunk_counter == data_loading.trigger) {
+        data_loading.animating = 1;
+        data_loading.frame = 1;
+    }
+    if (!data_loading.animating) return;
+    loading_fill_back_buffer(0);
+    loading_picture();
+    if (data_loading.chunk_counter % 4 == 0) ++data_loading.frame;
+    if (data_loading.frame >= 12) {
+        loading_reset_animation();
+    } else {
+        const auto& f = data_loading_frames[data_loading.frame];
+        loading_piece(f[0], f[1], data_loading_frame_w, data_loading_frame_h, data_loading_frame_x,
+                      data_loading_frame_y);
+    }
+    gfx_blit_icon64();
+    dd_present();
 }
 
-std::uint8_t data_screen_graphics_mode = 2;
-
-void data_load_screen_graphics(int mode) { data_screen_graphics_mode = mode == 1 ? 1 : 2; }

@@ -66,6 +66,37 @@ extern DataLoadingScreen data_loading;
 // The progress callback of the data-file reads, called after every chunk.
 void data_loading_progress();
 
+struct Image;
+
+// Session resources of the loading screen (loaded by the session set-up): the
+// 320 x 256 picture "LOAD" and the 768-byte palette "LOADPAL".
+extern Image* data_loading_image;
+extern std::uint8_t* data_loading_palette;
+
+// Where the loading picture's pieces lie in it and on the 640 x 480 screen.
+constexpr int data_loading_picture_size = 128;
+constexpr int data_loading_picture_x = 256, data_loading_picture_y = 176;
+constexpr int data_loading_frame_w = 96, data_loading_frame_h = 64;
+constexpr int data_loading_frame_x = 272, data_loading_frame_y = 192;
+constexpr int data_loading_icon_src_y = 192, data_loading_icon_size = 64;
+constexpr int data_loading_icon_x = 512, data_loading_icon_y = 416;
+// Source corners of animation frames 1..11 in the loading picture (frame 0 is
+// not shown): forward to frame 7 and back.
+constexpr std::int16_t data_loading_frames[12][2] = {{0, 0},    {128, 0},  {224, 0},   {128, 64},
+                                                     {224, 64}, {0, 128},  {96, 128},  {192, 128},
+                                                     {224, 64}, {128, 64}, {224, 0},   {128, 0}};
+
+// Shows the loading screen (both buffers black, the loading palette, the
+// picture and the corner icon) and lets the progress callback animate it.
+void data_loading_screen_begin();
+// Clears both buffers to black and stops the animation.
+void data_loading_screen_end();
+// Draws the corner icon of the loading picture at its place.
+void gfx_blit_icon64();
+// Presents, clears both buffers to colour 0, and makes the loading palette the
+// current one.
+void gfx_clear_and_set_palette();
+
 // Loads the graphics set and layout tables of a display mode (1 or 2). The
 // images it fills are made by the level set-up; until they exist it only
 // records the mode the set is for.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/data.h"
+#include "platform/gfx.h"
 #include "platform/key.h"
 #include "platform/pool.h"
 #include "platform/win.h"
@@ -135,4 +136,35 @@ int key_line_edit(char* buffer, int max_length, std::int32_t* cursor) {
         return 1;
     }
     return 0;
+}
+
+void font_draw_text(std::int16_t x, std::int16_t y, const char* text, Image* glyph_image, const GlyphEntry* glyphs,
+                    std::uint8_t line_height, std::int8_t spacing, FontBlitter blitter) {
+    BlitParams& b = gfx_blit;
+    b.source = glyph_image;
+    b.destination = gfx_screen;
+    b.source_stride = glyph_image ? glyph_image->width : 0;
+    b.destination_stride = gfx_screen ? gfx_screen->width : 0;
+    const std::int16_t start_x = x;
+    std::uint16_t i = 0;
+    while (text[i] != '\0') {
+        if (const int brk = line_break_at(text, i)) {
+            y = static_cast<std::int16_t>(y + line_height + 1);
+            x = start_x;
+            i = static_cast<std::uint16_t>(i + brk);
+            if (text[i] == '\0') break;
+            // The character after a break is always drawn as a glyph.
+        }
+        const GlyphEntry& g = glyphs[font_char_map[static_cast<std::uint8_t>(text[i])]];
+        b.world_x = x;
+        b.world_y = y;
+        b.source_x = g.x;
+        b.source_y = g.y;
+        b.width = g.width;
+        b.height = line_height;
+        if (gfx_screen) b.destination_stride = gfx_screen->width;  // follows the back buffer
+        if (glyph_image && g.width > 0 && gfx_clip_blit()) blitter();
+        x = static_cast<std::int16_t>(x + g.width + spacing);
+        ++i;
+    }
 }

@@ -98,3 +98,42 @@ constexpr PageSize screen_options_page[2] = {{160, 64}, {320, 128}};
 // leaves free: mode 0 stores the free area's corner in *x, *y, mode 1 the box
 // centred in it, any other mode nothing. Returns 1 when the box fits.
 int view_place_box(std::int16_t* x, std::int16_t* y, std::int16_t width, std::int16_t height, std::uint8_t mode);
+
+struct Image;
+struct Font;
+
+// The images a screen-size load fills, by ScreenPicture, and the font whose
+// glyph image is the large-font picture.
+struct ScreenTargets {
+    std::array<Image*, 7> pictures;
+    Font* large_font;
+};
+// The pixel block each picture was made with (its 640 x 480 size): no file may
+// be larger.
+constexpr std::array<std::uint32_t, 7> screen_picture_capacity = {
+    32 * 576, 320 * 304, 48 * 2304, 320 * 48, 640 * 160, 640 * 480, 640 * 224,
+};
+
+// Takes the steps of a load into the given targets: each picture's header gets
+// its size and its file is read into its block, the glyph table is read and
+// checked against the font's image, each layout table goes to its reader.
+void screen_load_into(int mode, int graphics_set, ScreenPagesOpen open, const ScreenTargets& targets);
+
+// data_load_screen_graphics (declared with the data files) loads the set of a
+// display mode for the running level: its interface images, the main font, the
+// pages of the local player's open screens, and the layout tables. Without a
+// level's images it only records the mode.
+
+// Where the pointer was drawn in each of the two display buffers, and the copy
+// taken when they were last erased.
+struct PointerRect {
+    std::uint16_t left, top, right, bottom;
+};
+extern std::array<PointerRect, 2> gfx_pointer_rects;
+extern std::array<PointerRect, 2> gfx_pointer_rects_saved;
+
+// Keeps the black border round an inset play view clean: the border strips
+// while the panel is redrawn in full or the building screen is up, and the
+// places the pointer was drawn over. Called only while the horizontal inset is
+// above 0.
+void gfx_refresh_border();

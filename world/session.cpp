@@ -249,3 +249,6 @@ void game_frame_step() {
     }
     ++game_frame_total;
 }
+
+Font session_font_small{};
+Font session_font_main{};

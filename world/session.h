@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/font.h"
+
 extern std::uint8_t game_running;          // 1 while the level runs (not paused, no briefing)
 extern std::uint8_t game_input_enabled;
 extern std::uint8_t view_scroll_enabled;
@@ -45,3 +47,9 @@ int session_frame_checks();
 // files are loaded: the flags, the four control rows, the carried-in units and
 // inventions, the teams' energy clamp and lures, the counters.
 void level_start_world();
+
+// The session's fonts: the small font ("NEWTINY", glyph table "ADVFSIZE", line
+// height 10) and the main font (640 x 160 image filled per screen size, glyph
+// table "FSIZE640" or "FSIZE320", line height 40 or 20).
+extern Font session_font_small;
+extern Font session_font_main;

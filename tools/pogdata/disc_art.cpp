@@ -226,3 +226,26 @@ ArtFont art_make_font(int width, int height, int sx, int sy, std::uint8_t body, 
     }
     return f;
 }
+
+Bytes disc_interface_palette() {
+    Bytes p(768, 0);
+    auto put = [&](int i, int r, int g, int b) {
+        p[3 * i] = static_cast<std::uint8_t>(r);
+        p[3 * i + 1] = static_cast<std::uint8_t>(g);
+        p[3 * i + 2] = static_cast<std::uint8_t>(b);
+    };
+    // Greys: 10..15 from near black to white, 16 black ink.
+    const int greys[7] = {24, 40, 80, 140, 200, 255, 8};
+    for (int i = 0; i < 7; ++i) put(10 + i, greys[i], greys[i], greys[i]);
+    const int hues[8][3] = {{220, 40, 40},  {40, 180, 40},  {60, 90, 230},  {240, 220, 40},
+                            {150, 100, 40}, {40, 200, 200}, {160, 60, 200}, {240, 140, 30}};
+    for (int h = 0; h < 8; ++h)
+        for (int k = 0; k < 16; ++k) {
+            // Shade 8 is the hue itself; below it darker, above it towards white.
+            auto shade = [k](int c) { return k <= 8 ? c * (k + 4) / 12 : c + (255 - c) * (k - 8) / 10; };
+            put(32 + 16 * h + k, shade(hues[h][0]), shade(hues[h][1]), shade(hues[h][2]));
+        }
+    // The rest: a grey ramp, so no index is left undefined.
+    for (int i = 160; i < 256; ++i) put(i, (i - 160) * 255 / 95, (i - 160) * 255 / 95, (i - 160) * 255 / 95);
+    return p;
+}

@@ -9,11 +9,13 @@
 #include "tools/pogdata/disc.h"
 
 // Colour indices the interface pictures use (0 is transparent for masked
-// blits). The palettes the pictures are shown with give these indices the
-// named colours.
+// blits; all others lie in 10..245, the colours a palette upload sets).
+// disc_interface_palette gives them their colours: greys 10..16, and eight
+// ramps of 16 shades from index 32 on (red, green, blue, yellow, brown, cyan,
+// violet, orange), each named here by its middle shade.
 namespace art {
 constexpr std::uint8_t clear = 0;  // transparent
-constexpr std::uint8_t black = 1;
+constexpr std::uint8_t black = 16;
 constexpr std::uint8_t white = 15;
 constexpr std::uint8_t light = 14;
 constexpr std::uint8_t grey = 13;
@@ -27,6 +29,9 @@ constexpr std::uint8_t brown = 104;
 constexpr std::uint8_t cyan = 120;
 constexpr std::uint8_t violet = 136;
 constexpr std::uint8_t orange = 152;
+constexpr std::uint8_t ramp(std::uint8_t named, int shade) {  // shade -8..7 around the named colour
+    return static_cast<std::uint8_t>(named + shade);
+}
 }  // namespace art
 
 class Canvas {
@@ -77,3 +82,7 @@ ArtFont art_make_font(int width, int height, int sx, int sy, std::uint8_t body, 
 // display mode 1 (320 x 240) or 2 (640 x 480).
 ArtFont disc_small_font();
 ArtFont disc_large_font(int mode);
+
+// The palette of the interface colours above: 768 bytes R, G, B (0..255), colour
+// 0 black. The loading screen's palette "LOADPAL" is this palette.
+Bytes disc_interface_palette();

@@ -545,7 +545,56 @@ Bytes options_page(Mode m) {
     return c.pixels();
 }
 
+// A filled disc of radius r centred at (cx, cy).
+void disc_fill(Canvas& c, int cx, int cy, int r, std::uint8_t colour) {
+    for (int y = -r; y <= r; ++y)
+        for (int x = -r; x <= r; ++x)
+            if (x * x + y * y <= r * r) c.set(cx + x, cy + y, colour);
+}
+
+// A pogglet seen from the front, its body centred at (cx, cy), r pixels round.
+void draw_pogglet(Canvas& c, int cx, int cy, int r, std::uint8_t body) {
+    disc_fill(c, cx, cy, r, art::black);
+    disc_fill(c, cx, cy, r - 1, body);
+    disc_fill(c, cx - r / 3, cy - r / 4, r / 4, art::white);
+    disc_fill(c, cx + r / 3, cy - r / 4, r / 4, art::white);
+    disc_fill(c, cx - r / 3, cy - r / 4, r / 8, art::black);
+    disc_fill(c, cx + r / 3, cy - r / 4, r / 8, art::black);
+    c.fill(cx - r / 3, cy + r / 3, 2 * (r / 3) + 1, 1, art::black);
+    c.fill(cx - r + 2, cy + r - 1, r / 2, 2, art::black);  // feet
+    c.fill(cx + r / 2 - 1, cy + r - 1, r / 2, 2, art::black);
+}
+
 }  // namespace
+
+Bytes disc_loading_picture() {
+    Canvas c(320, 256);
+    // The picture (0, 0) 128 x 128: a sky over a meadow, framed, with the title.
+    for (int y = 0; y < 128; ++y)
+        c.fill(0, y, 128, 1, y < 88 ? art::ramp(art::blue, y / 12 - 3) : art::ramp(art::green, (y - 88) / 8 - 4));
+    c.frame(0, 0, 128, 128, art::yellow);
+    c.frame(1, 1, 126, 126, art::ramp(art::yellow, -4));
+    c.text_centred(0, 2, 128, 14, "POGGLETS", art::white);
+    c.text_centred(0, 108, 128, 16, "LOADING", art::yellow);
+    // Frames 1..7 (96 x 64, drawn over the picture at (16, 16)): a pogglet
+    // hopping from left to right. Their background stays transparent.
+    constexpr int frame_xy[7][2] = {{128, 0}, {224, 0}, {128, 64}, {224, 64}, {0, 128}, {96, 128}, {192, 128}};
+    constexpr int hop[7] = {0, 9, 15, 17, 15, 9, 0};
+    for (int k = 0; k < 7; ++k) {
+        const int x = frame_xy[k][0], y = frame_xy[k][1];
+        draw_pogglet(c, x + 14 + 11 * k, y + 50 - hop[k], 11, art::orange);
+        // A shadow on the meadow below it.
+        c.fill(x + 6 + 11 * k, y + 62, 16 - hop[k] / 3, 2, art::ramp(art::green, -6));
+    }
+    // The corner icon (0, 192) 64 x 64: the data disc.
+    disc_fill(c, 32, 224, 30, art::black);
+    disc_fill(c, 32, 224, 29, art::light);
+    disc_fill(c, 32, 224, 24, art::ramp(art::cyan, 4));
+    disc_fill(c, 32, 224, 9, art::grey);
+    disc_fill(c, 32, 224, 5, art::clear);
+    c.text_centred(0, 236, 64, 12, "PGL", art::blue);
+    return c.pixels();
+}
 
 Bytes disc_layout_table(LayoutTable table, int mode) {
     const Mode m{mode == 2 ? 2 : 1, mode == 2 ? "640" : "320"};
@@ -562,6 +611,8 @@ Bytes disc_layout_table(LayoutTable table, int mode) {
 }
 
 void disc_write_screens(const Disc& disc) {
+    disc.write("LOAD", disc_loading_picture());
+    disc.write("LOADPAL", disc_interface_palette());
     for (int mode = 1; mode <= 2; ++mode) {
         const Mode m{mode, mode == 2 ? "640" : "320"};
         const std::string size = m.size;

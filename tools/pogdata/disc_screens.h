@@ -7,3 +7,7 @@
 // The stored bytes of a layout table for display mode 1 (320 x 240) or 2
 // (640 x 480).
 Bytes disc_layout_table(LayoutTable table, int mode);
+
+// The loading screen's picture "LOAD" (320 x 256): picture, animation frames
+// and corner icon at their fixed places.
+Bytes disc_loading_picture();
