@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "creatures/unit.h"
@@ -44,6 +45,7 @@ struct DrawListTest : ::testing::Test {
         control_table[0].view_x = view_x;
         control_table[0].view_y = view_y;
         control_local_player = 0;
+        std::fill(screen.bytes.begin(), screen.bytes.end(), 0);
         gfx_blit = {};
         gfx_blit.destination = &screen.image;
         gfx_blit.clip_right = 320;
@@ -54,10 +56,9 @@ struct DrawListTest : ::testing::Test {
         drawlist_base = entries.data();
         drawlist_capacity = static_cast<std::uint32_t>(entries.size());
         drawlist_reset();
-        for (auto& team : units) team.assign(1, end_unit());
-        for (int t = 0; t < 4; ++t) unit_arrays[t] = units[t].data();
         unit_capacity = 8;
-        for (auto& team : units) team.resize(unit_capacity + 1, end_unit());
+        for (auto& team : units) team.assign(unit_capacity + 1, end_unit());
+        for (int t = 0; t < 4; ++t) unit_arrays[t] = units[t].data();
         things.assign(9, end_thing());
         thing_pool = things.data();
         thing_capacity = 8;
