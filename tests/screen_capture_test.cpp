@@ -35,7 +35,8 @@ std::vector<std::uint8_t> disc_file(const char* name) {
 }
 
 fs::path capture_dir(const char* what) {
-    const fs::path dir = fs::path(POG_BINARY_DIR) / "captures" / what;
+    // Each edition's tests write their own folder (the two run side by side).
+    const fs::path dir = fs::path(POG_BINARY_DIR) / "captures" / (POG_EDITION_SOLO ? "solo" : "net") / what;
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
