@@ -43,7 +43,7 @@ fs::path capture_dir(const char* what) {
 }
 
 // The display entered at 640 x 480 with a screen Image, the disc located.
-struct DisplayTest : ::testing::Test {
+struct ScreenOnDisplay : ::testing::Test {
     ScopedCwd cwd{fs::path(POG_TEST_DATA_DIR) / "play"};
     ScopedPool pool{8 << 20};
     PlayerControl saved_row = control_table[0];
@@ -85,11 +85,11 @@ struct DisplayTest : ::testing::Test {
     }
 };
 
-struct LoadingScreenTest : DisplayTest {
+struct LoadingScreenTest : ScreenOnDisplay {
     std::vector<std::uint8_t> load = disc_file("LOAD");
     std::vector<std::uint8_t> palette = disc_file("LOADPAL");
     void SetUp() override {
-        DisplayTest::SetUp();
+        ScreenOnDisplay::SetUp();
         data_loading_image = gfx_image_create(320, 256, 8, "LOAD");
         std::uint32_t size = 0;
         data_loading_palette = data_load_file("LOADPAL", &size, 0);
@@ -201,7 +201,7 @@ TEST_F(LoadingScreenTest, IconAndPaletteForTheSynchronisationScreen) {
 }
 
 // Text in each font, drawn onto the screen and captured.
-TEST_F(DisplayTest, TextInEachFont) {
+TEST_F(ScreenOnDisplay, TextInEachFont) {
     const fs::path dir = capture_dir("fonts");
     setenv("POGGLETS_CAPTURE", dir.c_str(), 1);
     std::uint32_t size = 0;
@@ -258,7 +258,7 @@ TEST_F(DisplayTest, TextInEachFont) {
     EXPECT_TRUE(fs::exists(dir / "frame00001.png") || !fs::is_empty(dir));
 }
 
-TEST_F(DisplayTest, TextDrawingStepsLineBreaksAndClips) {
+TEST_F(ScreenOnDisplay, TextDrawingStepsLineBreaksAndClips) {
     // A glyph image where glyph g is a solid block of colour g, 4 wide.
     std::vector<std::uint8_t> pixels(font_glyph_count * 4 * 5, 0);
     Image image{pixels.data(), static_cast<std::uint16_t>(font_glyph_count * 4), 5, 8};
@@ -287,7 +287,7 @@ TEST_F(DisplayTest, TextDrawingStepsLineBreaksAndClips) {
     EXPECT_EQ(at(100, 30), 0);
 }
 
-TEST_F(DisplayTest, ScreenSizeLoadFillsTheImagesInItsOrder) {
+TEST_F(ScreenOnDisplay, ScreenSizeLoadFillsTheImagesInItsOrder) {
     Image* cursor = gfx_image_create(32, 576, 8, nullptr);
     Image* pieces = gfx_image_create(320, 304, 8, nullptr);
     Image* icons = gfx_image_create(48, 2304, 8, nullptr);
