@@ -201,3 +201,46 @@ TEST(Frame, TheDebugToggleNeedsTheExactProfileName) {
     game_team_unit_count[0] = 0;
     keyboard_state();
 }
+
+TEST(Frame, TheShakeMovesEveryViewOnOddFramesOnlyAndNeverAboveTheMap) {
+    for (PlayerControl& c : control_table) c = {};
+    control_table[0].view_y = 2;
+    control_table[3].view_y = 100;
+    game_shake_active = 1;
+    game_shake_amplitude = 6;
+    game_shake_left = 2;
+    game_running = 1;
+
+    game_frame_counter = 4;  // even: nothing
+    game_shake_begin();
+    EXPECT_EQ(control_table[0].view_y, 2);
+    game_shake_end();
+    EXPECT_EQ(game_shake_left, 2);
+
+    game_frame_counter = 5;
+    game_shake_begin();
+    EXPECT_EQ(control_table[0].view_y, 8);
+    EXPECT_EQ(control_table[3].view_y, 106);
+    EXPECT_EQ(game_shake_left, 1);
+    control_table[0].view_y = 3;  // the view moved up meanwhile
+    game_shake_end();
+    EXPECT_EQ(control_table[0].view_y, 0);
+    EXPECT_EQ(control_table[3].view_y, 100);
+
+    game_running = 0;  // a standing game does not use the shake up
+    game_frame_counter = 7;
+    game_shake_begin();
+    game_shake_end();
+    EXPECT_EQ(game_shake_left, 1);
+    game_running = 1;
+    game_frame_counter = 9;
+    game_shake_begin();
+    EXPECT_EQ(game_shake_active, 0);
+    game_shake_end();  // the last shaken frame is still put back
+    EXPECT_EQ(control_table[3].view_y, 100);
+    game_frame_counter = 11;
+    game_shake_begin();
+    EXPECT_EQ(control_table[3].view_y, 100);
+    game_shake_end();
+    game_frame_counter = 0;
+}

@@ -16,6 +16,8 @@
 #include "platform/dd.h"
 #include "platform/file.h"
 #include "platform/gfx.h"
+#include "platform/gfx_blit.h"
+#include "platform/screen.h"
 #include "platform/key.h"
 #include "platform/pal.h"
 #include "platform/sfx.h"
@@ -104,11 +106,85 @@ ViewClip game_view_clip_rect(const ViewClipSettings& s) {
     return c;
 }
 
-// The drawing steps come with the tile map, draw list and panel modules; what
-// runs here is the world's part of the frame.
-void game_frame() {
+// ---------------------------------------------------------------- the frame
+
+std::uint8_t game_shake_active = 0;
+std::uint16_t game_shake_left = 0;
+std::uint16_t game_shake_length = 0;
+std::uint8_t game_shake_strength = 0;
+std::uint8_t game_shake_channel = 32;
+std::uint8_t game_shake_amplitude = 0;
+
+namespace {
+
+// What game_shake_begin added to the views this frame, for game_shake_end.
+std::uint8_t shake_applied = 0;
+
+void clip_whole_screen() {
+    gfx_blit.clip_left = 0;
+    gfx_blit.clip_top = 0;
+    gfx_blit.clip_right = view_double ? 320 : 640;
+    gfx_blit.clip_bottom = view_double ? 240 : 480;
+}
+
+}  // namespace
+
+void game_frame_begin() {
+    // (The outgoing command slot and the pointer's movement come with the
+    // command queue and the play-field pointer.)
     control_cur_player = control_local_player;
     control_current = &control_table[static_cast<std::size_t>(control_local_player & 3)];
+}
+
+void game_copy_view_origin() {
+    gfx_tile_blit.clip_right = view_width;
+    gfx_tile_blit.clip_bottom = view_height;
+}
+
+void game_shake_begin() {
+    shake_applied = 0;
+    if (!game_shake_active || (game_frame_counter & 1) == 0) return;
+    shake_applied = game_shake_amplitude;
+    for (PlayerControl& c : control_table) c.view_y = static_cast<std::int16_t>(c.view_y + shake_applied);
+    if (game_running == 1 && game_shake_left > 0 && --game_shake_left == 0) {
+        game_shake_active = 0;
+        sfx_stop_channel(game_shake_channel);
+    }
+}
+
+void game_shake_end() {
+    if (!shake_applied) return;
+    for (PlayerControl& c : control_table) {
+        const int y = c.view_y - shake_applied;
+        c.view_y = static_cast<std::int16_t>(y < 0 ? 0 : y);
+    }
+    shake_applied = 0;
+}
+
+void game_view_clip() {
+    const PlayerControl& c = control_table[static_cast<std::size_t>(control_local_player & 3)];
+    ViewClipSettings s{};
+    s.display_mode = dd_display_mode;
+    s.view_double = view_double;
+    s.alt_mode = game_alt_mode;
+    s.panel_side = c.panel_side & 3;
+    s.inset = view_inset;
+    s.view_width = view_width;
+    s.view_height = view_height;
+    s.dock = panel_dock_rects[s.panel_side];
+    const ViewClip v = game_view_clip_rect(s);
+    gfx_blit.clip_left = v.left;
+    gfx_blit.clip_top = v.top;
+    gfx_blit.clip_right = v.right;
+    gfx_blit.clip_bottom = v.bottom;
+    gfx_view_cols = v.cols;
+    gfx_view_rows = v.rows;
+}
+
+void game_frame() {
+    // 1.
+    game_frame_begin();
+    // 3.
     if (game_running == 1) {
         game_tick();
     } else {
@@ -118,8 +194,91 @@ void game_frame() {
         turn_complete();
 #endif
     }
+    // 4.
+    game_copy_view_origin();
+    game_shake_begin();
+    // 5.
+    if (gfx_screen) {
+        gfx_blit.destination = gfx_screen;
+        gfx_tile_blit.dest = gfx_screen->pixels;
+    }
+    gfx_tile_blit.pitch = 640;
+    gfx_tile_blit.clip_bottom = 448;
+    game_view_clip();
+    // 6.
+    gfx_draw_tile_cells(0, 0);
+    // 7. (The draw list's gathering, sort and drawing come with the draw list;
+    // the teams without units leave play here.)
     game_draw_teams();
+    // 9.
+    game_shake_end();
+    game_draw_cell_marker();
+    // 11.
+    clip_whole_screen();
+    // 12.
+    gfx_blit.clip_right = dd_screen_width;
+    gfx_blit.clip_bottom = dd_screen_height;
+    game_player_screens();
+    clip_whole_screen();
 }
+
+void game_draw_cursor() {
+    Image* sheet = level_cursor_image;
+    if (!sheet || !gfx_screen) return;
+    const auto& gen = layout_table_bytes[static_cast<std::size_t>(LayoutTable::gen)];
+    const int w = bytes_get_i16(gen, 0), h = bytes_get_i16(gen, 2);
+    if (w <= 0 || h <= 0) return;
+    const PlayerControl& c = *control_current;
+    const int row = h * c.cursor;
+    if (row + h > sheet->height || w > sheet->width) return;
+    gfx_blit.source = sheet;
+    gfx_blit.destination = gfx_screen;
+    gfx_blit.source_stride = sheet->width;
+    gfx_blit.destination_stride = gfx_screen->width;
+    gfx_blit.source_x = 0;
+    gfx_blit.source_y = static_cast<std::int16_t>(row);
+    gfx_blit.width = static_cast<std::uint16_t>(w);
+    gfx_blit.height = static_cast<std::uint16_t>(h);
+    gfx_blit.world_x = static_cast<std::int16_t>(c.view_x + c.pointer_x - w / 2);
+    gfx_blit.world_y = static_cast<std::int16_t>(c.view_y + c.pointer_y - h / 2);
+    gfx_blit.clip_left = 0;
+    gfx_blit.clip_top = 0;
+    gfx_blit.clip_right = dd_screen_width;
+    gfx_blit.clip_bottom = dd_screen_height;
+    if (gfx_clip_blit()) gfx_blit_masked();
+}
+
+void game_draw_cell_marker() {
+    PlayerControl& c = control_table[static_cast<std::size_t>(control_local_player & 3)];
+    if (!c.cell_marker) return;
+    c.cell_marker = 0;
+    Image* sheet = level_cursor_image;
+    if (!sheet || !gfx_screen) return;
+    const auto& gen = layout_table_bytes[static_cast<std::size_t>(LayoutTable::gen)];
+    const int h = bytes_get_i16(gen, 2);
+    if (h <= 0 || 2 * h + 16 > sheet->height || sheet->width < 16) return;
+    gfx_blit.source = sheet;
+    gfx_blit.destination = gfx_screen;
+    gfx_blit.source_stride = sheet->width;
+    gfx_blit.destination_stride = gfx_screen->width;
+    gfx_blit.source_x = 0;
+    gfx_blit.source_y = static_cast<std::int16_t>(2 * h);
+    gfx_blit.width = 16;
+    gfx_blit.height = 16;
+    gfx_blit.world_x = static_cast<std::int16_t>(c.map_x & ~15);
+    gfx_blit.world_y = static_cast<std::int16_t>(c.map_y & ~15);
+    if (!gfx_clip_blit()) return;
+    if (view_double) gfx_blit_masked_2x();
+    else gfx_blit_masked();
+}
+
+// The local row's screens; none of them is built yet, so nothing is open and
+// the play field's pointer (with the pointer module) has the input.
+void game_player_screens() {
+    control_current = &control_table[static_cast<std::size_t>(control_local_player & 3)];
+}
+
+void game_present() { dd_present(); }
 
 void game_draw_teams() {
     const bool mode8 = level_settings.challenge() == 1 && level_settings.game_mode() == 8;

@@ -33,9 +33,28 @@ struct ViewClip {
 };
 ViewClip game_view_clip_rect(const ViewClipSettings& s);
 
-// The world's part of one frame: the tick (or only the turn while the game
-// stands) and the elimination of the teams with no units left.
+// Screen shake: the views move down by the frame's amplitude on odd frames
+// while it runs.
+extern std::uint8_t game_shake_active;
+extern std::uint16_t game_shake_left;
+extern std::uint16_t game_shake_length;
+extern std::uint8_t game_shake_strength;
+extern std::uint8_t game_shake_channel;
+extern std::uint8_t game_shake_amplitude;
+
+// One frame of a running level, without its presentation.
 void game_frame();
+void game_frame_begin();
+void game_copy_view_origin();
+void game_shake_begin();
+void game_shake_end();
+// The play-field clip into the blit parameters and the visible tile counts.
+void game_view_clip();
+void game_draw_cursor();
+void game_draw_cell_marker();
+void game_player_screens();
+// Shows the finished frame.
+void game_present();
 void game_draw_teams();
 void game_team_eliminate(int player);
 
