@@ -2,6 +2,7 @@
 // tile field, sprites drawn by each blitter and their doubled forms, shadows
 // and rectangles. Headless, the frame is written to POGGLETS_CAPTURE; with the
 // sdl backend it shows in the window for POGGLETS_DEMO_SECONDS (default 3).
+// POGGLETS_DEMO_MODE=1 draws it in the 320 x 240 display mode instead.
 #include <cstdlib>
 #include <cstring>
 
@@ -78,6 +79,8 @@ int main() {
     gfx_blit.destination = gfx_screen;
     dd_display_mode = 2;
     dd_enter_display_mode(0);
+    if (const char* m = host_setting("DEMO_MODE"); m && std::strcmp(m, "1") == 0) dd_toggle_resolution();
+    const int screen_w = dd_screen_width, screen_h = dd_screen_height;
     control_current = &control_table[0];
     control_table[0].view_x = 0;
     control_table[0].view_y = 0;
@@ -85,8 +88,8 @@ int main() {
     // Palette grid: 16 x 16 cells of 12 x 12 pixels at (8, 8).
     gfx_blit.clip_left = 0;
     gfx_blit.clip_top = 0;
-    gfx_blit.clip_right = 640;
-    gfx_blit.clip_bottom = 480;
+    gfx_blit.clip_right = static_cast<std::int16_t>(screen_w);
+    gfx_blit.clip_bottom = static_cast<std::int16_t>(screen_h);
     for (int c = 0; c < 256; ++c) rect_at(gfx_fill_rect, 8 + (c % 16) * 12, 8 + (c / 16) * 12, 11, 11, static_cast<std::uint8_t>(c));
 
     // Tile field: an 8-tile sheet of stripes, a 12 x 8 map drawn at (208, 8)
@@ -120,8 +123,8 @@ int main() {
     control_table[0].view_y = 0;
     gfx_blit.clip_left = 0;
     gfx_blit.clip_top = 0;
-    gfx_blit.clip_right = 640;
-    gfx_blit.clip_bottom = 480;
+    gfx_blit.clip_right = static_cast<std::int16_t>(screen_w);
+    gfx_blit.clip_bottom = static_cast<std::int16_t>(screen_h);
 
     // A 16 x 16 sprite: a ring of team colours 1..11 around a 12..127 body on
     // a transparent background.
@@ -176,8 +179,8 @@ int main() {
         gfx_blit.destination = gfx_screen;
         dd_lock_surface();
         gfx_tile_blit.pitch = gfx_screen->width;
-        gfx_tile_blit.clip_right = 640;
-        gfx_tile_blit.clip_bottom = 480;
+        gfx_tile_blit.clip_right = static_cast<std::int16_t>(screen_w);
+        gfx_tile_blit.clip_bottom = static_cast<std::int16_t>(screen_h);
         gfx_tile_blit.dest = gfx_screen->pixels;
         gfx_tile_blit.source = sprite->pixels;
         gfx_tile_blit.source_skip = 0;

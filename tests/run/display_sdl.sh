@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Shows the display test picture in a real SDL window on a virtual X screen,
 # takes a screenshot and checks that the window shows exactly the frame the
-# headless backend captures. Skipped when Xvfb, xwd or ImageMagick is missing.
+# headless backend captures: at 640 x 480 pixel for pixel, at 320 x 240 scaled
+# by two. Skipped when Xvfb, xwd, ImageMagick or python3 is missing.
 set -euo pipefail
 build="$1"
 for tool in xvfb-run xwd convert python3; do
@@ -9,17 +10,20 @@ for tool in xvfb-run xwd convert python3; do
 done
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
-POGGLETS_HOST=headless POGGLETS_CAPTURE="$out" "$build/tests/display_demo"
 # The SDL libraries keep a few allocations to the end of the process.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
-timeout 60 xvfb-run -a -s "-screen 0 1024x768x24" sh -c "
-  POGGLETS_HOST=sdl POGGLETS_DEMO_SECONDS=4 '$build/tests/display_demo' &
-  sleep 2.5
-  xwd -root -silent | convert xwd:- '$out/shot.png'
-  wait"
-# The window is centred on the 1024 x 768 screen: its client area at (192, 144).
-convert "$out/shot.png" -crop 640x480+192+144 +repage rgb:"$out/shot.rgb"
-python3 - "$out/frame00001.png" "$out/shot.rgb" <<'PY'
+for mode in 2 1; do
+  mkdir -p "$out/$mode"
+  POGGLETS_HOST=headless POGGLETS_DEMO_MODE=$mode POGGLETS_CAPTURE="$out/$mode" "$build/tests/display_demo"
+  frames=("$out/$mode"/frame*.png)
+  timeout 60 xvfb-run -a -s "-screen 0 1024x768x24" sh -c "
+    POGGLETS_HOST=sdl POGGLETS_DEMO_MODE=$mode POGGLETS_DEMO_SECONDS=4 '$build/tests/display_demo' &
+    sleep 2.5
+    xwd -root -silent | convert xwd:- '$out/shot$mode.png'
+    wait"
+  # The 640 x 480 window is centred on the 1024 x 768 screen.
+  convert "$out/shot$mode.png" -crop 640x480+192+144 +repage rgb:"$out/shot$mode.rgb"
+  python3 - "${frames[-1]}" "$out/shot$mode.rgb" <<'PY'
 import struct, sys, zlib
 data = open(sys.argv[1], 'rb').read()
 pos, chunks = 8, {}
@@ -27,15 +31,19 @@ while pos < len(data):
     n, kind = struct.unpack('>I4s', data[pos:pos + 8])
     chunks[kind] = chunks.get(kind, b'') + data[pos + 8:pos + 8 + n]
     pos += 12 + n
+w, h = struct.unpack('>II', chunks[b'IHDR'][:8])
 plte, raw = chunks[b'PLTE'], zlib.decompress(chunks[b'IDAT'])
 shot = open(sys.argv[2], 'rb').read()
 assert len(shot) == 640 * 480 * 3, len(shot)
+scale = 640 // w
+assert (w * scale, h * scale) == (640, 480), (w, h)
 bad = 0
 for y in range(480):
     for x in range(640):
-        i = raw[y * 641 + 1 + x]
+        i = raw[(y // scale) * (w + 1) + 1 + x // scale]
         if plte[3 * i:3 * i + 3] != shot[3 * (y * 640 + x):3 * (y * 640 + x) + 3]:
             bad += 1
-assert bad == 0, f"{bad} pixels differ between the window and the captured frame"
-print("window shows the captured frame")
+assert bad == 0, f"{bad} pixels differ between the window and the captured {w} x {h} frame"
+print(f"window shows the captured {w} x {h} frame at scale {scale}")
 PY
+done
