@@ -75,3 +75,8 @@ void unit_enter_stranded() {
     u->facing = 0;
     sfx_play(123, 0, u->x, u->y, 4, nullptr);
 }
+
+// Not built yet: the class states come with the state machine.
+void unit_set_class_0() {}
+void unit_set_class_2() {}
+void unit_enter_ordered_move() {}

@@ -18,3 +18,7 @@ bool unit_state_allowed(std::uint8_t from, std::uint8_t to);
 // Stranded on a shore tile with no way out (state 10), when the matrix allows
 // it: the state, animation step 1, facing 0 and sound 123 at the unit.
 void unit_enter_stranded();
+// Class changes and the ordered move of unit_current.
+void unit_set_class_0();
+void unit_set_class_2();
+void unit_enter_ordered_move();

@@ -6,6 +6,8 @@
 #include "creatures/building.h"
 #include "creatures/unit.h"
 #include "interface/control.h"
+#include "platform/pal.h"
+#include "things/thing_spawners.h"
 #include "world/level.h"
 #include "world/rand.h"
 #include "world/stats.h"
@@ -210,4 +212,42 @@ TEST_F(TickWorld, IncomesArePaidOnSimulationStepsOnly) {
     EXPECT_EQ(stats_value_c[0], 6);
     EXPECT_EQ(stats_value_d[0], 48);  // research points only fall here
     EXPECT_EQ(player_stats[0].buildings_holding_units, 2);
+}
+
+TEST_F(TickWorld, FinaleFloodsTheMapWithBlastsEveryMachinePlacesAlike) {
+    std::array<std::uint16_t, 64> cells{};
+    std::array<std::uint8_t, 768> palette{};
+    map_cells = cells.data();
+    map_width = map_height = 8;
+    map_cell_count = 64;
+    pal_current = palette.data();
+    struct Run {
+        std::uint32_t generator;
+        std::int16_t blast_x, blast_y;
+    };
+    auto flood = [&](std::int16_t local_view_x) {
+        cells.fill(5);
+        game_finale_reset();
+        control_table[0].view_x = local_view_x;
+        sim_srand(77);
+        while (!game_finale_flooded) game_finale_sequence();
+        return Run{sim_rand_state, thing_blast_x, thing_blast_y};
+    };
+    const Run a = flood(0);
+    for (const std::uint16_t c : cells) {
+        EXPECT_GE(c, 340);
+        EXPECT_LT(c, 350);
+    }
+    EXPECT_EQ(game_finale_step, 0);
+    const Run b = flood(900);  // another machine looks elsewhere
+    EXPECT_EQ(a.generator, b.generator);
+    EXPECT_EQ(a.blast_x, b.blast_x);
+    EXPECT_EQ(a.blast_y, b.blast_y);
+    // The blasts fall within the box around the map's centre.
+    EXPECT_GE(a.blast_x, 64 - 160 - 16);
+    EXPECT_LT(a.blast_x, 64 + 160 + 16);
+    map_cells = nullptr;
+    map_cell_count = 0;
+    pal_current = nullptr;
+    game_finale_reset();
 }

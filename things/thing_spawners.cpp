@@ -22,6 +22,7 @@ void thing_spawn_team_marker() {
 // Not built yet: the mines' frame lists and the ambient placement come with
 // the thing types.
 void thing_spawn_mine_pair() {}
+void thing_explode_chain(int, int, int, int) {}
 void thing_spawn_ambient() {}
 
 int thing_mine_release_lure(const Thing& t) {

@@ -22,3 +22,5 @@ struct Thing;
 // A mine half placed by a player gives back the lure point it made; 1 when
 // one was removed.
 int thing_mine_release_lure(const Thing& thing);
+// A blast of chained pieces at the blast position.
+void thing_explode_chain(int delay, int chain, int count, int heading);

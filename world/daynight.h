@@ -2,3 +2,5 @@
 #pragma once
 
 void daynight_tick();
+void daynight_init();
+void daynight_free();

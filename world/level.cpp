@@ -13,6 +13,9 @@
 #include "things/object.h"
 #include "things/thing.h"
 #include "world/feature.h"
+#include "world/rand.h"
+#include "world/stats.h"
+#include "world/terrain.h"
 #include "world/tileanim.h"
 
 std::uint16_t level_number = 0;
@@ -812,6 +815,7 @@ void level_setup() {
     unit_serial_next = 0;
     thing_serial_next = 0;
     object_serial_next = 0;
+    sim_srand(sim_fixed_seed);
 
     level_load_files();
     level_player_count = static_cast<std::uint16_t>(level_loaded.player_count);
@@ -853,6 +857,8 @@ void level_setup() {
     level_sprites16 = level_load_image(level_graphics_index.slot[gfx_slot::sprites16].data(), level_sprites16_width,
                                        level_sprites16_height);
 
+    terrain_build_tables();
+    stats_reset();
     level_alloc_units();
     level_load_start_units();
     level_place_buildings();

@@ -6,3 +6,8 @@
 extern std::uint8_t score_time_up;           // 1 once the clock has run out
 extern std::uint8_t score_end_frames;        // frames left to the level's end after that
 extern std::uint8_t score_briefing_pending;  // 1 while the briefing holds the level
+
+// The set-up of a timed challenge level, and its screens (briefing, summary)
+// drawn every frame.
+void score_challenge_setup();
+void game_challenge_screens();

@@ -1,6 +1,7 @@
 #include "world/session.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "creatures/research.h"
 #include "creatures/unit.h"
@@ -8,6 +9,19 @@
 #include "creatures/unit_state.h"
 #include "host/host_clock.h"
 #include "interface/control.h"
+#include "interface/front.h"
+#include "interface/pointer.h"
+#include "media/music.h"
+#include "media/music_play.h"
+#include "platform/cfg.h"
+#include "platform/data.h"
+#include "platform/gfx.h"
+#include "platform/key.h"
+#include "platform/pal.h"
+#include "platform/pool.h"
+#include "platform/sfx.h"
+#include "platform/win.h"
+#include "platform/win.h"
 #include "interface/panel.h"
 #include "interface/progress.h"
 #include "network/net.h"
@@ -15,12 +29,17 @@
 #include "things/thing.h"
 #include "things/thing_spawn.h"
 #include "things/thing_spawners.h"
+#include "world/daynight.h"
 #include "world/frame.h"
 #include "world/level.h"
 #include "world/rand.h"
 #include "world/score.h"
 #include "world/stats.h"
 #include "world/tick.h"
+#include "world/tile_gfxanim.h"
+#if !POG_EDITION_SOLO
+#include "network/sync.h"
+#endif
 
 std::uint8_t game_running = 0;
 std::uint8_t game_input_enabled = 0;
@@ -243,11 +262,143 @@ int session_frame_checks() {
 
 void game_frame_step() {
     game_frame();
+    game_draw_cursor();
+    gfx_hook_frame();
+    game_challenge_screens();
+    game_present();
     if (game_running == 1) {
         ++game_frame_counter;
         if (sim_step_due) ++game_tick_count;
     }
     ++game_frame_total;
+    game_keyboard();
+    win_read_mouse(1);
+}
+
+void level_start() {
+    game_input_enabled = game_running = view_scroll_enabled = 1;
+    pointer_reset();
+    control_local_player = static_cast<std::int8_t>(net_local_player & 3);
+    level_active_players = 0;
+    for (const std::uint8_t a : net_player_active) level_active_players = static_cast<std::uint8_t>(level_active_players + (a == 1));
+    session_in_level = 1;
+    game_tick_count = 0;
+    // Who takes part, as the level set-up reads it.
+    level_local_player = net_local_player;
+    level_session_players = net_player_count;
+    level_session_active = net_player_active;
+
+    level_setup();
+
+    gfx_blit.destination = gfx_screen;
+    dd_fill_rect(0, 0, 640, 480);
+    dd_present();
+
+    level_load_palette();
+    daynight_init();
+    if (pal_current) {
+        std::memcpy(pal_fade_to, pal_current, sizeof pal_fade_to);
+        std::memset(pal_fade_from, 0, sizeof pal_fade_from);
+        std::memset(pal_current, 0, sizeof pal_fade_from);
+        pal_upload();
+    }
+    pal_fade_step(-1);
+
+    level_start_world();
+    tile_gfxanim_load();
+    view_preset_level();
+#if !POG_EDITION_SOLO
+    net_start_sync();
+#endif
+    net_key = static_cast<std::uint16_t>(sim_rand());
+    key_queue_clear();
+}
+
+void level_end() {
+    music_stop();
+    pal_fade_out(10);
+    if (dd_display_mode == 1) dd_toggle_resolution();
+    while (control_current && control_current->buttons != 0) win_read_mouse(0);
+    view_preset_level_end();
+    session_in_level = 0;
+    const std::int32_t local_units = game_team_unit_count[net_local_player & 3];
+    if (session_frontend_request == 1 && local_units == 0) session_frontend_request = 0;
+    sfx_stop_all();
+    tile_gfxanim_free_records();
+    session_local_survived = local_units != 0 ? 1 : 0;
+    level_teardown();
+    daynight_free();
+}
+
+void session_load_resources() {
+    control_local_player = 0;
+    control_current = &control_table[0];
+    game_frame_counter = 1;
+    sim_srand(sim_fixed_seed);
+    gfx_blit.destination = gfx_screen;
+    win_hook_session_load();
+    view_reset_geometry();
+    level_number = 0;
+    pal_current = pool_alloc(768, 1);
+    pal_upload();
+    if (!sfx_unavailable) sfx_init();
+    tile_gfxanim_alloc();
+}
+
+void session_free_resources() { pool_free(&pal_current); }
+
+namespace {
+
+// One level from its start to its end; the frames run until the checks end
+// it.
+void session_play_level() {
+    level_start();
+    cfg_load();
+    if (level_timed_mode == 1) score_challenge_setup();
+    view_set_geometry();
+    music_play_tune(level_graphics_index.session_level_tune.data(), 1);
+    win_read_mouse(1);
+    do {
+        pal_fade_step(4);
+        game_frame_step();
+    } while (!session_frame_checks());
+    cfg_save();
+    level_end();
+#if !POG_EDITION_SOLO
+    net_start_sync();
+#endif
+    for (std::size_t p = 0; p < 4; ++p)
+        if (net_player_active[p] == 0) session_player_results[p] = 0;
+    session_player_results[net_local_player & 3] = session_local_survived;
+    pointer_reset();
+    if (session_frontend_request != 1) front_level_outcome = session_local_survived == 1 ? 1 : 2;
+}
+
+}  // namespace
+
+void session_main_loop() {
+    front_run(1);
+    for (;;) {
+        session_play_level();
+        front_run(4);
+    }
+}
+
+int session_run() {
+    win_hook_game_start();
+    pool_init(pool_session_size, pool_session_rows);
+#if !POG_EDITION_SOLO
+    net_tables_init();
+#endif
+    session_load_resources();
+    view_preset_front_end();
+    win_show_logos();
+    session_main_loop();
+#if !POG_EDITION_SOLO
+    net_tables_free();
+#endif
+    session_free_resources();
+    return 0;
 }
 
 Font session_font_small{};

@@ -1,6 +1,19 @@
 #include "world/tick.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "creatures/lure.h"
+#include "creatures/research.h"
 #include "platform/cfg.h"
+#include "platform/dd.h"
+#include "platform/pal.h"
+#include "platform/sfx.h"
+#include "things/object.h"
+#include "things/thing.h"
+#include "things/thing_spawners.h"
+#include "world/frame.h"
+#include "world/map.h"
 
 #include "creatures/building.h"
 #include "creatures/building_tick.h"
@@ -248,16 +261,46 @@ void stats_tick_totals() {
 }
 
 // ---------------------------------------------------------------- the finale
-// The finale's passes need the unit class changes, the blasts, the palette
-// blends and the land tool of modules not built yet; what runs here is the
-// bookkeeping every pass shares: the unit walk with its removals and counts,
-// the building totals, and the march's fight test.
 
 void game_finale_reset() {
     game_finale_step = 0;
     game_finale_started = game_finale_flooded = game_finale_restored = 0;
     game_finale_land_done = game_finale_march = game_finale_fight = 0;
 }
+
+namespace {
+
+void finale_unit(UnitRecord& u) {
+#if !POG_EDITION_SOLO
+    if (!sim_step_due) return;
+#endif
+    if (game_finale_flooded && game_finale_step < 1) {
+        u.x = static_cast<std::int16_t>(map_width_px / 2 + sim_rand() % 640 - 320);
+        u.y = static_cast<std::int16_t>(map_height_px / 2 + sim_rand() % 480 - 240);
+    }
+    if (!game_finale_march) {
+        if ((unit_class_of(u) & 3) != 0)
+            unit_set_class_0();
+        else
+            unit_enter_ordered_move();
+        return;
+    }
+    const std::size_t team = u.team & 3;
+    if (u.target_x == -1 || u.target_y == -1) {
+        u.target_x = static_cast<std::int16_t>(map_width_px / 2 + (team_side_x[team] ? 32 : -32) + (sim_rand() & 15));
+        u.target_y = static_cast<std::int16_t>(map_height_px / 2 + (team_side_y[team] ? 32 : -32) + (sim_rand() & 15));
+    }
+    if (game_finale_fight && (unit_class_of(u) & 3) != 2) {
+        game_shake_active = 0;
+        unit_set_class_2();
+        u.anim_step = static_cast<std::int16_t>(std::abs(sim_rand() % 100));
+        u.cooldown = static_cast<std::int16_t>(std::abs(sim_rand() % 24));
+    }
+    stats_value_c[team] = static_cast<std::int32_t>(level_settings.value_c_cap());
+    player_stats[team].buildings[4] = 1;
+}
+
+}  // namespace
 
 void game_finale_units() {
     for (int t = 0; t < level_player_count && t < unit_team_count; ++t) {
@@ -270,6 +313,7 @@ void game_finale_units() {
         while (units && units[i].x != level_free_marker) {
             unit_current = &units[i];
             unit_step();
+            finale_unit(*unit_current);
             const int k = unit_class_of(*unit_current) & 3;
             if (k == 0 && unit_current->state == 28) ++stats_finale_walkers[tt];
             if (unit_dying) {
@@ -283,7 +327,116 @@ void game_finale_units() {
     }
 }
 
-void game_finale_sequence() {}
+namespace {
+
+// The box the flood's blasts fall in: the size of a level's play view,
+// centred on the map. Every machine knows it, so every machine sets off the
+// same blasts (a machine's own view would differ from the others').
+constexpr int finale_box_w = 320;
+constexpr int finale_box_h = 240;
+
+void finale_begin() {
+    for (std::uint32_t i = 0; thing_pool && i < thing_capacity && thing_pool[i].x != level_free_marker; ++i)
+        thing_pool[i].active = 0;
+    if (pal_current) std::memcpy(pal_fade_from, pal_current, sizeof pal_fade_from);
+    for (std::size_t c = 0; c < 256; ++c) {
+        pal_fade_to[3 * c] = 255;
+        pal_fade_to[3 * c + 1] = 0;
+        pal_fade_to[3 * c + 2] = 0;
+    }
+    game_finale_step = 0;
+    game_finale_started = 1;
+    for (std::uint32_t i = 0; object_pool && i < object_max && object_pool[i].x != level_free_marker; ++i)
+        object_pool[i].active = 0;
+    PlayerControl& local = control_table[static_cast<std::size_t>(control_local_player & 3)];
+    local.steer_active = 0;
+    local.cursor = 0;
+    for (InventionSlot* slots : invention_slot_lists)
+        for (int s = 0; slots && s < invention_slot_count; ++s) {
+            slots[s].state = 0;
+            slots[s].kind = invention_kind_none;
+            slots[s].ready = 0;
+            slots[s].charge = 0;
+        }
+    for (int i = 0; lure_points && i < lure_point_rows; ++i) lure_points[i].active = 0;
+    game_shake_active = 1;
+    game_shake_length = game_shake_left = 3000;
+    game_shake_strength = 2;
+    sfx_play(87, 2, 0, 0, static_cast<std::uint8_t>(control_local_player & 3), &game_shake_channel);
+}
+
+void finale_flood() {
+    if (game_finale_step < 300) {
+        const int ox = map_width * 8 - finale_box_w / 2;
+        const int oy = map_height * 8 - finale_box_h / 2;
+        for (int n = 1 + game_finale_step / 80; n > 0; --n) {
+            thing_blast_x = static_cast<std::int16_t>(ox + sim_rand() % (finale_box_w + 32) - 16);
+            thing_blast_y = static_cast<std::int16_t>(oy + sim_rand() % (finale_box_h + 32) - 16);
+            thing_explode_chain(0, 0, 0, 0);
+        }
+        if (game_finale_step >= 200)
+            pal_blend(pal_fade_to, pal_fade_from, static_cast<std::int8_t>(game_finale_step - 200));
+        ++game_finale_step;
+        return;
+    }
+    game_finale_flooded = 1;
+    game_finale_step = 0;
+    for (std::uint32_t i = 0; map_cells && i < map_cell_count; ++i)
+        map_cells[i] = static_cast<std::uint16_t>(340 + sim_rand() % 10);
+    PlayerControl& local = control_table[static_cast<std::size_t>(control_local_player & 3)];
+    local.view_x = static_cast<std::int16_t>(map_width * 8 - view_width / 2);
+    local.view_y = static_cast<std::int16_t>(map_height * 8 - view_height / 2);
+}
+
+void finale_palette_back() {
+    ++game_finale_step;
+    std::uint8_t red[768];
+    std::memcpy(red, pal_fade_to, sizeof red);
+    pal_blend(pal_fade_from, red, static_cast<std::int8_t>(game_finale_step / 2));
+    if (game_finale_step >= 199) {
+        game_finale_restored = 1;
+        game_finale_step = 1;
+    }
+}
+
+void finale_new_land() {
+    for (int k = 0; k < 8 && !game_finale_land_done; ++k) {
+        const std::int16_t amount = static_cast<std::int16_t>(std::min(game_finale_step / 16, 80));
+        angle_value = static_cast<std::int16_t>((game_finale_step * 7) % 360);
+        angle_amount = amount;
+        angle_base = static_cast<std::int16_t>(map_width * 8);
+        angle_advance(0);
+        const int x = angle_result + 8;
+        angle_value = static_cast<std::int16_t>(sim_rand() % 360);
+        angle_amount = amount;
+        angle_base = static_cast<std::int16_t>(map_height * 8);
+        angle_advance_perp(0);
+        const int y = angle_result_perp + 8;
+        terrain_tool_request.x = static_cast<std::int16_t>(x);
+        terrain_tool_request.y = static_cast<std::int16_t>(y);
+        terrain_tool_request.mode = terrain_tool_land;
+        const auto player = static_cast<std::uint8_t>(control_cur_player & 3);
+        terrain_tool_check(player, 0, 0);
+        if (!terrain_tool_request.refused) terrain_tool_to_land(0, player);
+        ++game_finale_step;
+        if (game_finale_step >= 800) game_finale_march = 1;
+        if (game_finale_step >= 1100) {
+            game_finale_land_done = 1;
+            game_shake_active = 0;
+            if (game_shake_channel < 32) sfx_stop_channel(game_shake_channel);
+        }
+    }
+}
+
+}  // namespace
+
+void game_finale_sequence() {
+    if (!sim_step_due) return;
+    if (!game_finale_started) finale_begin();
+    else if (!game_finale_flooded) finale_flood();
+    else if (!game_finale_restored) finale_palette_back();
+    else if (!game_finale_land_done) finale_new_land();
+}
 
 void game_finale_buildings() {
     if (!building_array) return;
@@ -291,7 +444,7 @@ void game_finale_buildings() {
     while (building_array[i].cell_x != level_free_marker) {
         building_current = &building_array[i];
         Building& b = *building_current;
-        if (sim_step_due) {
+        if (sim_step_due || POG_EDITION_SOLO) {
             for (std::size_t k = 0; k < 4; ++k) {
                 if (b.state == building_state_building) {
                     if (b.assigned[k] > 0) {
@@ -318,7 +471,7 @@ void game_finale_buildings() {
 }
 
 void game_finale_check() {
-    if (!sim_step_due || !game_finale_march) return;
+    if ((!sim_step_due && !POG_EDITION_SOLO) || !game_finale_march) return;
     bool walkers = false;
     for (const std::int16_t n : stats_finale_walkers) walkers = walkers || n > 0;
     game_finale_fight = walkers ? 0 : 1;

@@ -1,0 +1,24 @@
+// Frames per second of the headless level driver on the largest level of the
+// disc: every frame one simulation step through the frame step.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "driver/drive.h"
+
+namespace {
+
+constexpr int largest_level = 4;
+
+void BM_LevelFrames(benchmark::State& state) {
+    const std::string disc = std::string(POG_TEST_DATA_DIR) + "/disc";
+    drive_open(disc.c_str());
+    drive_level_begin(largest_level, 1);
+    for (auto _ : state) benchmark::DoNotOptimize(drive_frame());
+    state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    drive_level_end();
+    drive_close();
+}
+BENCHMARK(BM_LevelFrames)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,4 @@
+#include "interface/pointer.h"
+
+// Not built yet: the pointer's own state comes with the pointer module.
+void pointer_reset() {}

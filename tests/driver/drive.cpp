@@ -1,0 +1,68 @@
+#include "driver/drive.h"
+
+#include <cstdio>
+#include <string>
+
+#include "network/net.h"
+#include "platform/data.h"
+#include "platform/pool.h"
+#include "tools/pogdata/disc.h"
+#include "world/hash.h"
+#include "world/level.h"
+#include "world/rand.h"
+#include "world/score.h"
+#include "world/session.h"
+
+const char* drive_end_name(DriveEnd end) {
+    switch (end) {
+    case DriveEnd::teams: return "teams";
+    case DriveEnd::clock: return "clock";
+    case DriveEnd::front_end: return "front-end";
+    default: return "frames";
+    }
+}
+
+void drive_open(const char* disc_root) {
+    const std::string root = disc_windows_root(disc_root);
+    std::snprintf(data_main_folder, sizeof data_main_folder, "%s\\PGLS\\", root.c_str());
+    std::snprintf(data_level_folder, sizeof data_level_folder, "%s\\LVL\\", root.c_str());
+    pool_init(pool_session_size, pool_session_rows);
+}
+
+void drive_close() { pool_destroy(); }
+
+void drive_level_begin(int level, std::uint32_t seed) {
+    sim_fixed_seed = seed;
+    level_number = static_cast<std::uint16_t>(level);
+    // One machine plays every team: all four take part, and the turns need
+    // nobody else's orders.
+    net_local_player = 0;
+    net_player_count = 1;
+    net_player_active = {1, 1, 1, 1};
+    level_start();
+}
+
+bool drive_frame() {
+    game_frame_step();
+    return session_frame_checks() != 0;
+}
+
+DriveResult drive_level_run(std::uint32_t max_frames) {
+    DriveResult r{max_frames, DriveEnd::frames, 0};
+    for (std::uint32_t f = 0; f < max_frames; ++f) {
+        if (drive_frame()) {
+            r.frames = f + 1;
+            r.end = session_frontend_request ? DriveEnd::front_end
+                    : score_time_up          ? DriveEnd::clock
+                                             : DriveEnd::teams;
+            break;
+        }
+    }
+    r.hash = world_hash();
+    return r;
+}
+
+void drive_level_end() {
+    level_end();
+    net_player_active = {1, 0, 0, 0};
+}

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "creatures/unit.h"
+#include "network/net.h"
+#include "platform/data.h"
+#include "platform/pool.h"
+#include "support/test_support.h"
+#include "things/thing.h"
+#include "tools/pogdata/disc.h"
+#include "world/hash.h"
+#include "world/level.h"
+#include "world/rand.h"
+#include "world/session.h"
+#include "world/stats.h"
+#include "world/tick.h"
+
+namespace {
+
+// The first level of the written disc, started by the session's level start.
+struct DiscLevelRun : ::testing::Test {
+    ScopedPool pool{pool_session_size, pool_session_rows};
+    void SetUp() override {
+        const std::string root = disc_windows_root(std::string(POG_TEST_DATA_DIR) + "/disc");
+        std::snprintf(data_main_folder, sizeof data_main_folder, "%s\\PGLS\\", root.c_str());
+        std::snprintf(data_level_folder, sizeof data_level_folder, "%s\\LVL\\", root.c_str());
+        net_player_count = 1;
+        net_player_active = {1, 1, 0, 0};
+        level_number = 0;
+        sim_fixed_seed = sim_default_seed;
+    }
+    void TearDown() override {
+        level_end();
+        net_player_active = {1, 0, 0, 0};
+    }
+};
+
+}  // namespace
+
+TEST_F(DiscLevelRun, FrameStepsAdvanceTheCountersAndTheWorldAlike) {
+    level_start();
+    EXPECT_EQ(session_in_level, 1);
+    EXPECT_EQ(game_running, 1);
+    // Every team gets its lure thing; the teams with units their marker.
+    for (int t = 0; t < level_player_count; ++t) {
+        ASSERT_GE(level_team_lure_things[static_cast<std::size_t>(t)], 0);
+        EXPECT_EQ(thing_pool[level_team_lure_things[static_cast<std::size_t>(t)]].type, 60);
+    }
+    ASSERT_GE(level_team_marker_things[0], 0);
+    EXPECT_EQ(thing_pool[level_team_marker_things[0]].type, 57);
+
+    int breeders = 0;
+    for (const UnitRecord* u = unit_arrays[0]; u && u->x != level_free_marker; ++u) breeders += unit_class_of(*u) == 0;
+    for (int f = 0; f < 50; ++f) game_frame_step();
+    EXPECT_EQ(game_frame_counter, 50u);
+    EXPECT_EQ(game_frame_total, 50u);
+#if POG_EDITION_SOLO
+    EXPECT_EQ(game_tick_count, 50u);  // the speed counter: a step every frame
+#else
+    EXPECT_EQ(game_tick_count, 100u);  // the turn's send and the step each count one
+#endif
+    ASSERT_GT(breeders, 0);
+    EXPECT_GT(stats_energy[0], 0);  // the breeders' income was paid
+}
