@@ -16,7 +16,9 @@
 #include "platform/dd.h"
 #include "platform/file.h"
 #include "platform/gfx.h"
+#include "platform/drawlist.h"
 #include "platform/gfx_blit.h"
+#include "platform/win.h"
 #include "platform/screen.h"
 #include "platform/key.h"
 #include "platform/pal.h"
@@ -204,12 +206,22 @@ void game_frame() {
     }
     gfx_tile_blit.pitch = 640;
     gfx_tile_blit.clip_bottom = 448;
+    if (view_inset.x != 0 || view_inset.y != 0) gfx_refresh_border();
     game_view_clip();
     // 6.
     gfx_draw_tile_cells(0, 0);
-    // 7. (The draw list's gathering, sort and drawing come with the draw list;
-    // the teams without units leave play here.)
+    // 7.
+    drawlist_reset();
     game_draw_teams();
+    drawlist_add_objects(level_sprites32);
+    drawlist_add_things(level_sprites16);
+    drawlist_sort();
+    if (opt_shadows) drawlist_render_shadows();
+    // 8. (Particles, building markers and order markers come with their
+    // modules.)
+    gfx_blit.source = level_sprites16;
+    drawlist_render();
+    gfx_hook_frame();
     // 9.
     game_shake_end();
     game_draw_cell_marker();
@@ -285,6 +297,7 @@ void game_draw_teams() {
     for (int t = 0; t < level_player_count && t < 4; ++t) {
         const auto tt = static_cast<std::size_t>(t);
         if (game_team_unit_count[tt] == 0 && !mode8 && level_player_present[tt]) game_team_eliminate(t);
+        drawlist_add_units(t, level_team_sheets[tt]);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "creatures/research.h"
 #include "host/host_file.h"
 #include "platform/data.h"
+#include "platform/drawlist.h"
 #include "platform/pool.h"
 #include "platform/win.h"
 #include "things/missile.h"
@@ -594,13 +595,20 @@ void level_alloc_units() {
     const std::uint32_t entries =
         4 * std::uint32_t{unit_capacity} + level_settings.objects_max() + level_settings.things_max();
     level_draw_list_capacity = entries;
-    level_draw_list = pool_alloc(entries ? entries : 1, 16);
+    // The entries keep their in-memory layout (they hold a pointer).
+    level_draw_list = pool_alloc(entries ? entries : 1, static_cast<std::uint32_t>(sizeof(DrawEntry)));
+    drawlist_base = drawlist_write = reinterpret_cast<DrawEntry*>(level_draw_list);
+    drawlist_capacity = entries;
+    drawlist_count = 0;
 }
 
 void level_free_units() {
     for (auto& a : unit_arrays) pool_free(&a);
     pool_free(&level_draw_list);
     level_draw_list_capacity = 0;
+    drawlist_base = drawlist_write = nullptr;
+    drawlist_capacity = 0;
+    drawlist_count = 0;
 }
 
 void level_alloc_objects() {
