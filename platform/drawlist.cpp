@@ -1,6 +1,7 @@
 #include "platform/drawlist.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "creatures/unit.h"
 #include "interface/control.h"
@@ -93,8 +94,23 @@ void drawlist_add_objects(Image* sprites32) {
 
 void drawlist_sort() {
     if (!drawlist_base) return;
-    std::sort(drawlist_base, drawlist_base + drawlist_count,
-              [](const DrawEntry& a, const DrawEntry& b) { return game_drawlist_compare(a, b) < 0; });
+    // The order of game_drawlist_compare as one 64-bit key per entry: the
+    // lower edge plus depth (16-bit, by absolute value), x as unsigned, the
+    // tie-break. Sorting the keys with the entries' indices and then moving
+    // the entries once is cheaper than comparing entries field by field.
+    static std::uint64_t keys[65536];
+    static DrawEntry sorted[65536];
+    const std::uint16_t n = drawlist_count;
+    for (std::uint16_t i = 0; i < n; ++i) {
+        const DrawEntry& e = drawlist_base[i];
+        const auto edge = static_cast<std::int16_t>(e.y + e.height + std::abs(static_cast<int>(e.depth)));
+        const auto k = static_cast<std::uint64_t>(std::abs(static_cast<int>(edge)));
+        keys[i] = k << 48 | static_cast<std::uint64_t>(static_cast<std::uint16_t>(e.x)) << 32 |
+                  static_cast<std::uint64_t>(e.tie_break) << 16 | i;
+    }
+    std::sort(keys, keys + n);
+    for (std::uint16_t i = 0; i < n; ++i) sorted[i] = drawlist_base[keys[i] & 0xFFFF];
+    std::copy(sorted, sorted + n, drawlist_base);
 }
 
 void drawlist_render_shadows() {

@@ -11,6 +11,7 @@
 #include "platform/gfx.h"
 #include "things/object.h"
 #include "things/thing.h"
+#include "world/frame.h"
 #include "world/level.h"
 
 namespace {
@@ -235,6 +236,28 @@ TEST_F(DrawListTest, OrderByLowerEdgeThenXThenTieBreak) {
         EXPECT_EQ(entries[k].x, order[expect[k]].x) << k;
         EXPECT_EQ(entries[k].tie_break, order[expect[k]].tie) << k;
     }
+}
+
+TEST_F(DrawListTest, SortAgreesWithTheFrameRenderersOrder) {
+    std::uint32_t seed = 99;
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(n));
+    };
+    drawlist_reset();
+    for (int i = 0; i < 64; ++i) {
+        DrawEntry& e = *drawlist_write++;
+        // Few distinct values, so that keys and x collide often; y and depth
+        // reach the 16-bit wrap of the key.
+        const int size = next(2) ? 16 : 32;
+        e = DrawEntry{&sheet16.image, 0, static_cast<std::int16_t>(next(4) * 30 - 40),
+                      static_cast<std::int16_t>(next(3) ? next(5) * 8 : 32760 - next(3)),
+                      static_cast<std::uint16_t>(next(3)), static_cast<std::uint8_t>(size),
+                      static_cast<std::uint8_t>(size), static_cast<std::int8_t>(next(5) * 20 - 40), 12};
+        ++drawlist_count;
+    }
+    drawlist_sort();
+    for (int i = 1; i < 64; ++i) EXPECT_LE(game_drawlist_compare(entries[i - 1], entries[i]), 0) << i;
 }
 
 TEST_F(DrawListTest, ShadowsOnlyForEntriesOffTheGround) {

@@ -23,6 +23,7 @@
 #include "platform/rng.h"
 #include "platform/screen.h"
 #include "platform/win.h"
+#include "world/session.h"
 #include "support/test_support.h"
 #include "tools/pogdata/disc_screens.h"
 
@@ -329,4 +330,70 @@ TEST_F(ScreenOnDisplay, ScreenSizeLoadFillsTheImagesInItsOrder) {
     EXPECT_EQ(sheet->pixels[0], 0xEE);
     EXPECT_EQ(sheet->pixels[640 * 480 - 1], 0xEE);
     EXPECT_EQ(panel_dock_rects[2].y, 384);
+}
+
+TEST_F(ScreenOnDisplay, BorderRefreshBlacksTheStripsAndThePointerTraces) {
+    dd_screen_width = 640;
+    view_area_height = 448;
+    const ViewInset inset_before = view_inset;
+    view_inset = {32, 24};
+    control_table[0].panel_side = 2;  // docked at the bottom
+    panel_rect = {0, 384, 640, 448};
+    game_frame_counter = 1;
+    game_frame_total = 1;  // the buffer being drawn has pointer rectangle 0
+    auto paint = [] {
+        gfx_blit.colour = 5;
+        dd_fill_rect(0, 0, 640, 480);
+    };
+    auto at = [](int x, int y) { return gfx_screen->pixels[y * gfx_screen->width + x]; };
+
+    // A full redraw: the four strips, the panel and the view left alone.
+    paint();
+    panel_full_redraw = 2;
+    gfx_pointer_rects = {};
+    gfx_pointer_rects_saved = {};
+    gfx_refresh_border();
+    EXPECT_EQ(panel_full_redraw, 1);
+    struct Probe {
+        int x, y;
+        bool black;
+    };
+    const Probe strips[] = {{300, 0, true},    {300, 23, true},  {300, 24, false}, {0, 200, true},
+                            {31, 200, true},   {32, 200, false}, {300, 359, false}, {300, 360, true},
+                            {300, 383, true},  {639, 200, true}, {608, 200, true}, {607, 200, false},
+                            {300, 384, false}, {300, 470, false}};
+    for (const Probe& p : strips) EXPECT_EQ(at(p.x, p.y) == 0, p.black) << p.x << "," << p.y;
+
+    // No full redraw: only where the pointer was. A saved rectangle reaching
+    // into the panel is cut at the panel's edge.
+    paint();
+    panel_full_redraw = 0;
+    gfx_pointer_rects = {{{100, 400, 116, 416}, {100, 400, 116, 416}}};  // drawn over the panel only
+    gfx_pointer_rects_saved[0] = {100, 100, 120, 120};
+    gfx_pointer_rects_saved[1] = {50, 370, 60, 420};
+    gfx_refresh_border();
+    EXPECT_EQ(at(110, 110), 0);
+    EXPECT_EQ(at(55, 375), 0);
+    EXPECT_EQ(at(55, 400), 5);
+    EXPECT_EQ(at(0, 200), 5);  // strips untouched
+    EXPECT_EQ(gfx_pointer_rects_saved[1].bottom, 384);
+
+    // The pointer drawn over the left strip: both current rectangles are
+    // blacked out and become the saved ones.
+    paint();
+    gfx_pointer_rects[0] = {10, 100, 26, 116};
+    gfx_pointer_rects[1] = {300, 300, 316, 316};
+    gfx_refresh_border();
+    EXPECT_EQ(at(15, 105), 0);
+    EXPECT_EQ(at(305, 305), 0);
+    EXPECT_EQ(gfx_pointer_rects_saved[1].left, 300);
+    // Drawn only over the panel: the saved ones stay as they are.
+    gfx_pointer_rects[0] = {200, 400, 216, 416};
+    gfx_refresh_border();
+    EXPECT_EQ(gfx_pointer_rects_saved[0].left, 10);
+
+    view_inset = inset_before;
+    panel_rect = {};
+    gfx_pointer_rects = {};
+    gfx_pointer_rects_saved = {};
 }
