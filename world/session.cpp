@@ -335,7 +335,13 @@ void session_load_resources() {
     control_current = &control_table[0];
     game_frame_counter = 1;
     sim_srand(sim_fixed_seed);
+    if (!gfx_screen) {
+        gfx_screen = gfx_image_create(640, 480, 8, nullptr);
+        gfx_screen_own_pixels = gfx_screen->pixels;
+    }
     gfx_blit.destination = gfx_screen;
+    dd_lock_surface();
+    dd_unlock_surface();
     win_hook_session_load();
     view_reset_geometry();
     level_number = 0;
@@ -345,7 +351,14 @@ void session_load_resources() {
     tile_gfxanim_alloc();
 }
 
-void session_free_resources() { pool_free(&pal_current); }
+void session_free_resources() {
+    pool_free(&pal_current);
+    if (gfx_screen) {
+        gfx_screen->pixels = gfx_screen_own_pixels;
+        gfx_image_free(&gfx_screen);
+        gfx_screen_own_pixels = nullptr;
+    }
+}
 
 namespace {
 

@@ -3,7 +3,11 @@
 #include <cstdio>
 #include <string>
 
+#include "host/host_window.h"
 #include "network/net.h"
+#include "platform/dd.h"
+#include "platform/pal.h"
+#include "platform/win.h"
 #include "platform/data.h"
 #include "platform/pool.h"
 #include "tools/pogdata/disc.h"
@@ -22,14 +26,35 @@ const char* drive_end_name(DriveEnd end) {
     }
 }
 
+namespace {
+
+std::intptr_t drive_window_proc(HostWindow* w, std::uint32_t m, std::uintptr_t wp, std::intptr_t lp) {
+    return host_window_default_proc(w, m, wp, lp);
+}
+
+}  // namespace
+
 void drive_open(const char* disc_root) {
     const std::string root = disc_windows_root(disc_root);
     std::snprintf(data_main_folder, sizeof data_main_folder, "%s\\PGLS\\", root.c_str());
     std::snprintf(data_level_folder, sizeof data_level_folder, "%s\\LVL\\", root.c_str());
     pool_init(pool_session_size, pool_session_rows);
+    // The display the frames are drawn into and presented on.
+    win_main_window = host_window_create("pogglets", drive_window_proc, 0, 0, 640, 480);
+    pal_save_system_palette();
+    dd_display_mode = 2;
+    dd_object_create();
+    dd_enter_display_mode(0);
+    session_load_resources();
 }
 
-void drive_close() { pool_destroy(); }
+void drive_close() {
+    session_free_resources();
+    dd_object_release();
+    host_window_destroy(win_main_window);
+    win_main_window = nullptr;
+    pool_destroy();
+}
 
 void drive_level_begin(int level, std::uint32_t seed) {
     sim_fixed_seed = seed;
