@@ -26,6 +26,7 @@
 #include "interface/progress.h"
 #include "network/net.h"
 #include "platform/dd.h"
+#include "platform/font.h"
 #include "things/thing.h"
 #include "things/thing_spawn.h"
 #include "things/thing_spawners.h"
@@ -288,7 +289,9 @@ void level_start() {
     level_session_players = net_player_count;
     level_session_active = net_player_active;
 
+    data_loading_screen_begin();
     level_setup();
+    data_loading_screen_end();
 
     gfx_blit.destination = gfx_screen;
     dd_fill_rect(0, 0, 640, 480);
@@ -347,12 +350,35 @@ void session_load_resources() {
     level_number = 0;
     pal_current = pool_alloc(768, 1);
     pal_upload();
+
+    std::uint32_t size = 0;
+    data_loading_image = gfx_image_create(320, 256, 8, "LOAD");
+    data_loading_palette = data_load_file("LOADPAL", &size, 768);
+    data_loading_palette[0] = data_loading_palette[1] = data_loading_palette[2] = 0;
+    data_loading_screen_begin();
+
     if (!sfx_unavailable) sfx_init();
+
+    session_font_small.image = gfx_image_create(320, 30, 8, "NEWTINY");
+    session_font_small.glyphs = pool_alloc_array<GlyphEntry>(font_glyph_count);
+    font_load_glyphs("ADVFSIZE", session_font_small.glyphs, 320, 30, 10);
+    session_font_small.line_height = 10;
+    session_font_main.image = gfx_image_create(640, 160, 8, nullptr);
+    session_font_main.glyphs = pool_alloc_array<GlyphEntry>(font_glyph_count);
+    font_load_glyphs("FSIZE640", session_font_main.glyphs, 640, 160, 40);
+    session_font_main.line_height = 40;
+
     tile_gfxanim_alloc();
 }
 
 void session_free_resources() {
     pool_free(&pal_current);
+    gfx_image_free(&data_loading_image);
+    pool_free(&data_loading_palette);
+    for (Font* f : {&session_font_small, &session_font_main}) {
+        gfx_image_free(&f->image);
+        pool_free(&f->glyphs);
+    }
     if (gfx_screen) {
         gfx_screen->pixels = gfx_screen_own_pixels;
         gfx_image_free(&gfx_screen);
