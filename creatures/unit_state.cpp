@@ -2,6 +2,7 @@
 
 #include "creatures/unit.h"
 #include "platform/sfx.h"
+#include "world/map.h"
 
 std::uint8_t unit_team_updating = 0;
 
@@ -80,3 +81,34 @@ void unit_enter_stranded() {
 void unit_set_class_0() {}
 void unit_set_class_2() {}
 void unit_enter_ordered_move() {}
+
+namespace {
+
+// The common rule of entering a state: refused by the matrix, or the state,
+// the animation step, facing 0, the first frame and the entry sound.
+bool unit_enter(std::uint8_t state, std::int16_t step, std::uint8_t frame, std::uint8_t sound) {
+    UnitRecord* u = unit_current;
+    if (!u || !unit_state_allowed(u->state, state)) return false;
+    u->state = state;
+    u->anim_step = step;
+    u->facing = 0;
+    u->frame = frame;
+    sfx_play(sound, 0, u->x, u->y, 4, nullptr);
+    return true;
+}
+
+}  // namespace
+
+void unit_enter_hopping_to() {
+    if (unit_enter(40, 4, 8, 143)) unit_current->shift_steps = 1;
+}
+
+void unit_enter_drowning() { unit_enter(5, 1, 48, 153); }
+
+void unit_escape_or_die() {
+    UnitRecord* u = unit_current;
+    if (!u || !unit_state_allowed(u->state, 43)) return;
+    if (map_unit_find_adjacent()) return;
+    unit_enter_drowning();
+    if (u->state != 5) u->state = 43;
+}

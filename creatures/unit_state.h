@@ -22,3 +22,12 @@ void unit_enter_stranded();
 void unit_set_class_0();
 void unit_set_class_2();
 void unit_enter_ordered_move();
+
+// Hop (state 40) towards the target the neighbour search set: hops left 1,
+// hop speed 4 in the animation step, facing 0, frame 8, sound 143.
+void unit_enter_hopping_to();
+// Drowning (state 5): animation step 1, facing 0, frame 48, sound 153.
+void unit_enter_drowning();
+// A strike on the unit's cell: when the unit may be killed outright (43), it
+// hops to a free neighbour cell, or else drowns, or else is killed outright.
+void unit_escape_or_die();

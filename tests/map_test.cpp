@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "creatures/unit_slots.h"
+#include "creatures/unit_state.h"
 #include "interface/control.h"
 #include "support/test_map.h"
 #include "things/thing.h"
@@ -764,6 +765,116 @@ TEST(UnitRemoval, ShiftsTheFollowingRecordsAndTheMarkerDownAndFreesTheLinkedThin
     EXPECT_EQ(unit_arrays[0][1].x, 20);
     thing_pool = nullptr;
     thing_capacity = 0;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MapHops, FindAdjacentHopsToTheFirstGroundTwoCellsAwayTurningRight) {
+    TestMap map(10, 10, 345);  // all water
+    UnitRecord u{};
+    unit_current = &u;
+    auto place = [&](int cx, int cy, std::uint8_t facing, std::uint8_t state) {
+        u = UnitRecord{};
+        u.x = static_cast<std::int16_t>(cx * 16);  // foot point (cx * 16 + 8, cy * 16 + 15)
+        u.y = static_cast<std::int16_t>(cy * 16);
+        u.facing = facing;
+        u.state = state;
+        u.gait = 2;
+    };
+    map.at(4, 6) = 110;  // a ground variant two cells below (4, 4)
+    map.at(6, 4) = 45;   // shore two cells to the right: not ground
+    place(4, 4, 1, 0);
+    EXPECT_EQ(map_unit_find_adjacent(), 1);
+    EXPECT_EQ(u.target_x, 4 * 16 + 8 - 8);
+    EXPECT_EQ(u.target_y, 6 * 16 + 15 - 15);
+    EXPECT_EQ(u.state, 40);
+    EXPECT_EQ(u.gait, 4);
+    EXPECT_EQ(u.frame, 8);
+    EXPECT_EQ(u.anim_step, 4);
+    EXPECT_EQ(u.shift_steps, 1);
+    EXPECT_EQ(u.facing, 0);
+
+    map.at(2, 4) = 3;  // left; facing left takes it before down
+    place(4, 4, 3, 0);
+    EXPECT_EQ(map_unit_find_adjacent(), 1);
+    EXPECT_EQ(u.target_x, 2 * 16);
+    // A state that may not hop: the target is set, the unit stays, the result is 0.
+    place(4, 4, 3, 14);
+    EXPECT_EQ(map_unit_find_adjacent(), 0);
+    EXPECT_EQ(u.state, 14);
+    // Nothing within reach on the map: at the corner every point is off the map or water.
+    place(0, 0, 0, 0);
+    EXPECT_EQ(map_unit_find_adjacent(), 0);
+    EXPECT_EQ(u.state, 0);
+    unit_current = nullptr;
+}
+
+TEST(TerrainTool, ToWaterPaysRetilesAndMakesTheUnitsInTheCellEscapeOrDrown) {
+    TestMap map(10, 10);
+    terrain_build_tables();
+    UnitWorld world(2);
+    for (int x = 0; x < 10; ++x)
+        for (int y = 0; y < 10; ++y)
+            if (x >= 6 || y >= 6) map.at(x, y) = 345;  // ground only in the top-left 6 x 6
+    // Cell (3, 3): pixels 48..63 x 48..63; middle columns 55..57.
+    UnitRecord& hopper = world.add(0, 3 * 16, 3 * 16, 0);       // foot (56, 63), facing 0: (56, 31) is ground
+    UnitRecord& edge = world.add(0, 3 * 16 + 10, 3 * 16, 0);    // span 58..73 misses the middle columns
+    UnitRecord& held = world.add(1, 3 * 16 - 6, 3 * 16 - 3, 6);  // span 42..57, foot row 60: in, but held
+    UnitRecord& stuck = world.add(1, 5 * 16, 5 * 16, 4);         // not in this cell
+    stats_energy = {0, 80, 0, 0};
+    sim_srand(3);
+    terrain_tool_request.x = 3 * 16 + 2;
+    terrain_tool_request.y = 3 * 16 + 2;
+    EXPECT_EQ(terrain_tool_to_water(30, 1), 1);
+    EXPECT_EQ(stats_energy[1], 50);
+    EXPECT_TRUE(tile_is_water(map.at(3, 3)));
+    EXPECT_EQ(terrain_mask_of(map.at(3, 2)), 7);
+    EXPECT_EQ(hopper.state, 40);
+    EXPECT_EQ(hopper.causer, 1);
+    EXPECT_EQ(hopper.target_y, 16);
+    EXPECT_EQ(edge.state, 0);
+    EXPECT_EQ(edge.causer, 4);
+    EXPECT_EQ(held.state, 6) << "a held unit may not be struck down";
+    EXPECT_EQ(held.causer, 1);
+    EXPECT_EQ(stuck.state, 4);
+    EXPECT_EQ(terrain_tool_to_water(30, 1), 0) << "already water";
+    terrain_tool_request.x = 160;
+    EXPECT_EQ(terrain_tool_to_water(30, 1), 0) << "off the map";
+    EXPECT_EQ(stats_energy[1], 50);
+    stats_energy = {};
+}
+
+TEST(UnitStrike, EscapeOrDieHopsDrownsOrKillsAsTheMatrixAllows) {
+    TestMap map(8, 8, 345);
+    struct Case {
+        const char* what;
+        std::uint8_t state;
+        bool ground_near;
+        std::uint8_t want;
+    };
+    const Case cases[] = {
+        {"hops to the free cell", 0, true, 40},
+        {"drowns with no way out", 0, false, 5},
+        {"drowning refused: killed outright", 4, false, 43},
+        {"hop refused, drowns", 24, true, 5},
+        {"may not be killed: untouched", 6, true, 6},
+        {"stranded drowns", 10, false, 5},
+    };
+    for (const Case& c : cases) {
+        map.fill(345);
+        if (c.ground_near) map.at(3, 1) = 0;
+        UnitRecord u{};
+        u.x = 3 * 16;
+        u.y = 3 * 16;
+        u.state = c.state;
+        unit_current = &u;
+        unit_escape_or_die();
+        EXPECT_EQ(u.state, c.want) << c.what;
+        EXPECT_EQ(u.frame, c.want == 5 ? 48 : c.want == 40 ? 8 : 0) << c.what;
+    }
+    unit_current = nullptr;
 }
 
 }  // namespace

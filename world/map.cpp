@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "creatures/unit_slots.h"
+#include "creatures/unit_state.h"
 #include "interface/control.h"
 #include "platform/sfx.h"
 #include "things/thing.h"
@@ -564,6 +565,22 @@ void terrain_tool_pay(std::uint8_t player, std::int32_t cost) {
 
 }  // namespace
 
+std::uint8_t terrain_tool_to_water(std::int32_t cost, std::uint8_t player) {
+    map_probe_x = terrain_tool_request.x;
+    map_probe_y = terrain_tool_request.y;
+    if (!map_probe() || tile_is_water(map_probe_tile)) return 0;
+    const std::int16_t cx = map_probe_cell_x;
+    const std::int16_t cy = map_probe_cell_y;
+    terrain_tool_pay(player, cost);
+    terrain_cell_x = cx;
+    terrain_cell_y = cy;
+    terrain_set_water();
+    map_query_rect = {static_cast<std::int16_t>(cy * 16), static_cast<std::int16_t>(cx * 16 + 7),
+                      static_cast<std::int16_t>(cx * 16 + 9), static_cast<std::int16_t>(cy * 16 + 15)};
+    map_for_units_in_rect(unit_escape_or_die, player);
+    return 1;
+}
+
 std::uint8_t terrain_tool_to_land(std::int32_t cost, std::uint8_t player) {
     map_probe_x = terrain_tool_request.x;
     map_probe_y = terrain_tool_request.y;
@@ -610,4 +627,29 @@ std::uint8_t terrain_tool_to_land(std::int32_t cost, std::uint8_t player) {
     }
     thing_current = kept_thing;
     return 1;
+}
+
+// ---------------------------------------------------------------- hops
+std::uint8_t map_unit_find_adjacent() {
+    UnitRecord* u = unit_current;
+    if (!u) return 0;
+    static constexpr int ox[4] = {0, 32, 0, -32};
+    static constexpr int oy[4] = {-32, 0, 32, 0};
+    const int fx = u->x + 8, fy = u->y + 15;
+    for (int k = 0; k < 4; ++k) {
+        const int d = (u->facing + k) % 4;
+        const int px = fx + ox[d], py = fy + oy[d];
+        if (px < 0 || py < 0 || px >= map_width_px || py >= map_height_px) continue;
+        map_probe_x = static_cast<std::int16_t>(px);
+        map_probe_y = static_cast<std::int16_t>(py);
+        if (!map_probe()) continue;
+        const std::uint16_t code = map_probe_tile;
+        if (!(code <= 39 || (code >= tile_blocking_first && code <= tile_variant_last))) continue;
+        u->target_x = static_cast<std::int16_t>(px - 8);
+        u->target_y = static_cast<std::int16_t>(py - 15);
+        u->gait = 4;
+        unit_enter_hopping_to();
+        return u->state == 40;
+    }
+    return 0;
 }

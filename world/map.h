@@ -223,7 +223,17 @@ extern TerrainToolRequest terrain_tool_request;
 // refused and reason. A passing change (mode 1 or 2) becomes the last changed
 // cell, and the cell and its neighbours lose their ground variants 94..119.
 void terrain_tool_check(std::uint8_t player, std::int32_t water_cost, std::int32_t land_cost);
+// Turns the request point's cell into water for the player, who pays the
+// cost; units standing in the cell escape or drown. 0 when the point is off
+// the map or already water.
+std::uint8_t terrain_tool_to_water(std::int32_t cost, std::uint8_t player);
 // Turns the request point's water cell into land for the player, who pays the
 // cost; drowning units and splashes in the cell go. 0 when the point is off
 // the map or already ground or shore.
 std::uint8_t terrain_tool_to_land(std::int32_t cost, std::uint8_t player);
+
+// ---------------------------------------------------------------- hops
+// Looks for plain ground two cells from unit_current's foot point, starting
+// with its facing and turning right; the first found becomes its target and
+// it starts hopping there. 1 when it is then hopping (state 40).
+std::uint8_t map_unit_find_adjacent();
