@@ -32,7 +32,7 @@ struct DiscLevelRun : ::testing::Test {
         sim_fixed_seed = sim_default_seed;
     }
     void TearDown() override {
-        level_end();
+        if (session_in_level) level_end();
         net_player_active = {1, 0, 0, 0};
     }
 };
@@ -63,4 +63,22 @@ TEST_F(DiscLevelRun, FrameStepsAdvanceTheCountersAndTheWorldAlike) {
 #endif
     ASSERT_GT(breeders, 0);
     EXPECT_GT(stats_energy[0], 0);  // the breeders' income was paid
+}
+
+TEST_F(DiscLevelRun, LeavingWithoutUnitsCountsAsLost) {
+    const struct {
+        std::int32_t local_units;
+        std::uint8_t request, request_after, survived;
+    } cases[] = {{3, 1, 1, 1}, {0, 1, 0, 0}, {0, 0, 0, 0}, {2, 0, 0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.local_units * 10 + c.request);
+        level_start();
+        game_frame_step();
+        game_team_unit_count[0] = c.local_units;
+        session_frontend_request = c.request;
+        level_end();
+        EXPECT_EQ(session_in_level, 0);
+        EXPECT_EQ(session_frontend_request, c.request_after);
+        EXPECT_EQ(session_local_survived, c.survived);
+    }
 }

@@ -251,3 +251,12 @@ TEST_F(TickWorld, FinaleFloodsTheMapWithBlastsEveryMachinePlacesAlike) {
     pal_current = nullptr;
     game_finale_reset();
 }
+
+TEST_F(TickWorld, OnlyTheSinglePlayerUnitPassDrawsAnUnusedNumber) {
+    add_unit(0, 0, 10, 10);
+    sim_srand(3);
+    game_tick_units();
+    std::uint32_t expected = 3;
+    if (POG_EDITION_SOLO) expected = expected * 1103515245u + 12345u;
+    EXPECT_EQ(sim_rand_state, expected);
+}
