@@ -469,6 +469,7 @@ void set_display_mode(std::uint8_t mode) {
 void win_show_logos() {
     // 1.
     win_pump_messages();
+    data_loading_screen_end();
     gfx_blit.clip_left = 0;
     gfx_blit.clip_top = 0;
     gfx_blit.clip_right = 640;

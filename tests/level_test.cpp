@@ -30,6 +30,7 @@ public:
         disc_write_graphics_set(disc_, level.graphics_set);
         disc_write_level_tables(disc_);
         disc_write_level_files(disc_, level);
+        disc_write_screens(disc_);
         const std::string root = disc_windows_root(disc_.root());
         std::snprintf(data_main_folder, sizeof data_main_folder, "%s\\PGLS\\", root.c_str());
         std::snprintf(data_level_folder, sizeof data_level_folder, "%s\\LVL\\", root.c_str());

@@ -7,6 +7,7 @@
 #include "creatures/research.h"
 #include "host/host_file.h"
 #include "platform/data.h"
+#include "platform/dd.h"
 #include "platform/drawlist.h"
 #include "platform/pool.h"
 #include "platform/win.h"
@@ -846,6 +847,7 @@ void level_setup() {
     level_icon_image = level_image_create(48, 2304);
     panel_cursor_sheet = level_image_create(320, 304);
     level_border_image = level_image_create(320, 48);
+    data_load_screen_graphics(dd_display_mode);
 
     data_load_briefing_text();
     if (data_briefing_text && data_briefing_size > 1)
