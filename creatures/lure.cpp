@@ -19,3 +19,5 @@ void lure_free_all() { pool_free(&lure_points); }
 void lure_validate_all() {}
 void lure_add(int, int, int, int, int) {}
 int lure_remove(int, int, int, int, int) { return 0; }
+
+MapLureFlag map_lure_flags[4] = {};

@@ -32,3 +32,11 @@ void lure_add(int type, int x, int y, int team, int owner);
 // Removes the lure point of the type at (x, y) of the team and owner; 1 when
 // one was removed.
 int lure_remove(int type, int x, int y, int team, int owner);
+
+// Each player's lure flag: the point its builders are drawn to.
+struct MapLureFlag {
+    std::int16_t x;
+    std::int16_t y;
+    std::uint8_t set;
+};
+extern MapLureFlag map_lure_flags[4];

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "creatures/lure.h"
 #include "creatures/unit_slots.h"
 #include "creatures/unit_state.h"
 #include "interface/control.h"
@@ -652,4 +653,12 @@ std::uint8_t map_unit_find_adjacent() {
         return u->state == 40;
     }
     return 0;
+}
+
+// ---------------------------------------------------------------- the lure flag
+void map_lure_flag_sound(std::uint8_t player, std::int16_t x, std::int16_t y) {
+    if (player >= 4) return;
+    const MapLureFlag& f = map_lure_flags[player];
+    if (f.set && (f.x >> 4) == (x >> 4) && (f.y >> 4) == (y >> 4)) return;
+    sfx_play(150, sfx_mode_player, x, y, player, nullptr);
 }

@@ -237,3 +237,8 @@ std::uint8_t terrain_tool_to_land(std::int32_t cost, std::uint8_t player);
 // with its facing and turning right; the first found becomes its target and
 // it starts hopping there. 1 when it is then hopping (state 40).
 std::uint8_t map_unit_find_adjacent();
+
+// ---------------------------------------------------------------- the lure flag
+// Sound 150 for the player alone, unless the player's lure flag is set in the
+// same cell as (x, y).
+void map_lure_flag_sound(std::uint8_t player, std::int16_t x, std::int16_t y);
