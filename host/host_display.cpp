@@ -131,6 +131,10 @@ void present() {
     if (host_headless()) {
         capture();
         shown_stale = false;
+        // Virtual time moves as the real display's pacing makes it move: one
+        // sixtieth of a second a presentation, so that timers and scripted
+        // input arrive while frames run.
+        host_clock_advance(1000000 / 60);
         return;
     }
     pace();

@@ -9,7 +9,8 @@
 // the primary) is paced to 60 a second.
 // Headless: frames stay in memory; every presentation is written as a PNG file
 // "frame%05d.png" into the folder POGGLETS_CAPTURE names (nothing without it);
-// a vertical-blank wait moves the virtual clock on by 1/60 s.
+// a vertical-blank wait and every presentation move the virtual clock on by
+// 1/60 s.
 //
 // Calls answer with result codes: 0 for success, else one of the codes below
 // (their names are the game's to give).

@@ -24,11 +24,13 @@
 #include "platform/pal.h"
 #include "platform/pool.h"
 #include "platform/sfx.h"
+#include "world/daynight.h"
 #include "world/frame.h"
 #include "world/level.h"
 #include "world/session.h"
 #if !POG_EDITION_SOLO
 #include "network/cmd_issue.h"
+#include "network/sync.h"
 #endif
 
 int win_instance = 0;
@@ -575,15 +577,23 @@ void win_shutdown() {
     // 4.
     if (session_in_level) {
         level_teardown();
+        daynight_free();
         session_in_level = 0;
         host_log("shutdown: level freed");
     }
-    // 5. (The network tables arrive with the game messages.)
-    // 6.
+#if !POG_EDITION_SOLO
+    // 5.
+    net_tables_free();
+    host_log("shutdown: network tables freed");
+#endif
+    // 6. The screen's own block, then the session's resources, then the pool;
+    // each only when it was made (the pool's operations do nothing without a
+    // pool).
     if (gfx_screen) {
         if (gfx_screen_own_pixels) gfx_screen->pixels = gfx_screen_own_pixels;
         gfx_image_free(&gfx_screen);
     }
+    if (pool_base) session_free_resources();
     pool_destroy();
     host_log("shutdown: session resources and pool freed");
     // 7.

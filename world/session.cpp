@@ -300,7 +300,7 @@ void level_start() {
     level_load_palette();
     daynight_init();
     if (pal_current) {
-        std::memcpy(pal_fade_to, pal_current, sizeof pal_fade_to);
+        std::memcpy(pal_fade_to, level_palette.data(), sizeof pal_fade_to);
         std::memset(pal_fade_from, 0, sizeof pal_fade_from);
         std::memset(pal_current, 0, sizeof pal_fade_from);
         pal_upload();
