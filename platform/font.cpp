@@ -54,14 +54,24 @@ void font_glyphs_write(ByteWriter& w, const GlyphEntry* glyphs) {
     }
 }
 
-void font_glyphs_check(const GlyphEntry* glyphs, const char* table_name, int image_width, int image_height,
-                       int line_height) {
+bool font_glyphs_fit(const GlyphEntry* glyphs, int image_width, int image_height, int line_height, int* bad) {
     for (int i = 0; i < font_glyph_count; ++i) {
         const GlyphEntry& g = glyphs[i];
-        if (g.x < 0 || g.y < 0 || g.x + g.width > image_width || g.y + line_height > image_height)
-            win_fatal_exitf("Glyph table %s: glyph %d (%d, %d, width %d) lies outside its %dx%d glyph image",
-                            table_name, i, g.x, g.y, g.width, image_width, image_height);
+        if (g.x < 0 || g.y < 0 || g.x + g.width > image_width || g.y + line_height > image_height) {
+            if (bad) *bad = i;
+            return false;
+        }
     }
+    return true;
+}
+
+void font_glyphs_check(const GlyphEntry* glyphs, const char* table_name, int image_width, int image_height,
+                       int line_height) {
+    int i = 0;
+    if (font_glyphs_fit(glyphs, image_width, image_height, line_height, &i)) return;
+    const GlyphEntry& g = glyphs[i];
+    win_fatal_exitf("Glyph table %s: glyph %d (%d, %d, width %d) lies outside its %dx%d glyph image", table_name, i,
+                    g.x, g.y, g.width, image_width, image_height);
 }
 
 void font_load_glyphs(const char* table_name, GlyphEntry* glyphs, int image_width, int image_height,

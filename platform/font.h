@@ -35,6 +35,9 @@ extern const std::array<std::uint8_t, 256> font_char_map;
 // leaves the table untouched and returns false unless the whole table was there.
 bool font_glyphs_read(ByteReader& r, GlyphEntry* glyphs);
 void font_glyphs_write(ByteWriter& w, const GlyphEntry* glyphs);
+// True when every glyph rectangle lies inside a glyph image of the given size
+// and line height; else *bad is the first glyph outside it.
+bool font_glyphs_fit(const GlyphEntry* glyphs, int image_width, int image_height, int line_height, int* bad);
 // Checks every glyph rectangle against a glyph image of the given size and line
 // height; a glyph outside it is fatal, naming the table and the glyph.
 void font_glyphs_check(const GlyphEntry* glyphs, const char* table_name, int image_width, int image_height,
