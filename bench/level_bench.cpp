@@ -7,6 +7,7 @@
 #include "platform/data.h"
 #include "platform/pool.h"
 #include "tools/pogdata/disc.h"
+#include "network/net.h"
 #include "world/level.h"
 
 namespace {
@@ -19,9 +20,9 @@ void use_disc() {
     std::snprintf(data_main_folder, sizeof data_main_folder, "%s\\PGLS\\", root.c_str());
     std::snprintf(data_level_folder, sizeof data_level_folder, "%s\\LVL\\", root.c_str());
     level_number = largest_level_number;
-    level_local_player = 0;
-    level_session_players = 4;
-    level_session_active = {1, 1, 1, 1};
+    net_local_player = 0;
+    net_player_count = 4;
+    net_player_active = {1, 1, 1, 1};
 }
 
 void BM_LevelSetup(benchmark::State& state) {

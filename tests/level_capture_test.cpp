@@ -11,9 +11,11 @@
 #include "platform/cfg.h"
 #include "platform/data.h"
 #include "platform/gfx.h"
+#include "platform/pal.h"
 #include "platform/pool.h"
 #include "support/test_support.h"
 #include "tools/pogdata/disc.h"
+#include "network/net.h"
 #include "world/level.h"
 
 namespace {
@@ -54,6 +56,8 @@ TEST(LevelCapture, EveryGraphicsSetsMapIsDrawnWithItsTileClassesApart) {
     std::filesystem::create_directories(out);
 
     PlayerControl* saved_control = control_current;
+    std::uint8_t* saved_palette = pal_current;
+    pal_current = nullptr;
     Image* saved_screen = gfx_screen;
     const std::int16_t saved_cols = gfx_view_cols, saved_rows = gfx_view_rows;
     const std::uint8_t saved_lock = gfx_lock_per_blit, saved_double = view_double;
@@ -65,9 +69,9 @@ TEST(LevelCapture, EveryGraphicsSetsMapIsDrawnWithItsTileClassesApart) {
     for (int number = 0; number < level_graphics_set_count; ++number) {
         SCOPED_TRACE(number + 1);
         level_number = static_cast<std::uint16_t>(number);
-        level_local_player = 0;
-        level_session_players = 4;
-        level_session_active = {1, 1, 1, 1};
+        net_local_player = 0;
+        net_player_count = 4;
+        net_player_active = {1, 1, 1, 1};
         level_setup();
         EXPECT_EQ(level_graphics_set, number + 1);
         level_load_palette();
@@ -110,6 +114,8 @@ TEST(LevelCapture, EveryGraphicsSetsMapIsDrawnWithItsTileClassesApart) {
         gfx_image_free(&canvas);
         level_teardown();
     }
+    pool_free(&pal_current);
+    pal_current = saved_palette;
     control_current = saved_control;
     gfx_screen = saved_screen;
     gfx_view_cols = saved_cols;

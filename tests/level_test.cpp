@@ -17,6 +17,7 @@
 #include "things/thing.h"
 #include "tools/pogdata/disc_level.h"
 #include "world/feature.h"
+#include "network/net.h"
 #include "world/level.h"
 #include "world/tileanim.h"
 
@@ -46,9 +47,9 @@ DiscLevel small_level(int players = 2) { return disc_make_level(1, 1, players, 4
 
 void use_players(int count, std::array<std::uint8_t, 4> active) {
     level_number = 0;
-    level_local_player = 0;
-    level_session_players = static_cast<std::uint8_t>(count);
-    level_session_active = active;
+    net_local_player = 0;
+    net_player_count = static_cast<std::uint8_t>(count);
+    net_player_active = active;
 }
 
 }  // namespace
@@ -69,7 +70,8 @@ TEST(Level, SetUpBuildsEveryArrayFromTheLevelFiles) {
     EXPECT_EQ(level_graphics_set, 1);
     EXPECT_STREQ(level_title.data(), L.title.c_str());
     EXPECT_STREQ(level_graphics_index.slot[gfx_slot::panel].data(), "HPAN640");
-    EXPECT_EQ(level_settings.u8(lsd::kind18_enabled), 0);
+    // Only the network edition switches invention kind 18 off.
+    EXPECT_EQ(level_settings.u8(lsd::kind18_enabled), POG_EDITION_SOLO ? 1 : 0);
     EXPECT_EQ(level_settings.units_max(), L.settings.units_max());
 
     // Start units: serials in order across the teams, no linked thing, gait
@@ -96,7 +98,9 @@ TEST(Level, SetUpBuildsEveryArrayFromTheLevelFiles) {
         EXPECT_EQ(game_team_unit_count[t], static_cast<int>(stored.size()));
     }
     EXPECT_EQ(unit_arrays[3], nullptr);
-    EXPECT_EQ(level_teams_at_start, 3);
+    if (!POG_EDITION_SOLO) {
+        EXPECT_EQ(level_teams_at_start, 3);
+    }
     EXPECT_EQ(unit_serial_next, serial);
 
     // Buildings: health 6 and planned type 10 for state 0, bobbing reset.
@@ -158,6 +162,7 @@ TEST(Level, SetUpBuildsEveryArrayFromTheLevelFiles) {
     ASSERT_NE(level_tile_sheet, nullptr);
     EXPECT_EQ(level_tile_sheet->height, 20480);
     EXPECT_EQ(level_team_sheets[1]->height, level_team_sheet_height);
+    EXPECT_EQ(level_team_sheets[0]->height, POG_EDITION_SOLO ? level_team_sheet_solo_height : level_team_sheet_height);
     level_teardown();
 }
 
@@ -166,17 +171,26 @@ TEST(Level, ATeamWithoutItsPlayerOrItsUnitsIsAbsent) {
     DiscLevel L = small_level(3);
     L.units[2].clear();
     LevelDisc disc(L);
-    // Player 1 is not in the session; team 2's block is empty.
+    // Player 1 is not in the network session; team 2's block is empty.
     use_players(3, {1, 0, 1, 0});
+    level_teams_at_start = 9;
     level_setup();
     EXPECT_EQ(level_player_present[0], 1);
-    EXPECT_EQ(level_player_present[1], 0);
-    EXPECT_EQ(unit_arrays[1][0].x, level_free_marker);
     EXPECT_EQ(level_player_present[2], 0);
     EXPECT_EQ(game_team_unit_count[2], 0);
-    EXPECT_EQ(level_teams_at_start, 2);
-    // Team 2 follows team 0 in the serials; team 1's rows were skipped.
-    EXPECT_EQ(unit_serial_next, L.units[0].size());
+    if (POG_EDITION_SOLO) {
+        // The computer plays every team of the level, whatever the session.
+        EXPECT_EQ(level_player_present[1], 1);
+        EXPECT_EQ(unit_arrays[1][0].serial, L.units[0].size());
+        EXPECT_EQ(level_teams_at_start, 9);
+        EXPECT_EQ(unit_serial_next, L.units[0].size() + L.units[1].size());
+    } else {
+        EXPECT_EQ(level_player_present[1], 0);
+        EXPECT_EQ(unit_arrays[1][0].x, level_free_marker);
+        EXPECT_EQ(level_teams_at_start, 2);
+        // Team 1's rows were skipped in the serials.
+        EXPECT_EQ(unit_serial_next, L.units[0].size());
+    }
     level_teardown();
 }
 

@@ -6,8 +6,12 @@
 #include "creatures/lure.h"
 #include "creatures/research.h"
 #include "host/host_file.h"
+#include "interface/panel_counters.h"
+#include "network/net.h"
 #include "platform/data.h"
 #include "platform/dd.h"
+#include "platform/gfx.h"
+#include "platform/pal.h"
 #include "platform/drawlist.h"
 #include "platform/pool.h"
 #include "platform/win.h"
@@ -436,22 +440,20 @@ bool level_check_together(const LevelFile& f, const char* name, const LevelSetti
 
 // ------------------------------------------------------------------ set-up and teardown
 
-LevelImage* level_tile_sheet = nullptr;
-LevelImage* level_sprites32 = nullptr;
-LevelImage* level_sprites16 = nullptr;
-std::array<LevelImage*, level_max_players> level_team_sheets{};
-LevelImage* level_cursor_image = nullptr;
-LevelImage* panel_sheet = nullptr;
-LevelImage* level_advisor_image = nullptr;
-LevelImage* level_icon_image = nullptr;
-LevelImage* panel_cursor_sheet = nullptr;
-LevelImage* level_border_image = nullptr;
+Image* level_tile_sheet = nullptr;
+Image* level_sprites32 = nullptr;
+Image* level_sprites16 = nullptr;
+std::array<Image*, level_max_players> level_team_sheets{};
+Image* level_cursor_image = nullptr;
+Image* panel_sheet = nullptr;
+Image* level_advisor_image = nullptr;
+Image* level_icon_image = nullptr;
+Image* panel_cursor_sheet = nullptr;
+Image* level_border_image = nullptr;
 std::array<std::uint8_t, level_palette_size> level_palette{};
 std::uint8_t* level_draw_list = nullptr;
 std::uint32_t level_draw_list_capacity = 0;
-std::uint8_t level_local_player = 0;
-std::uint8_t level_session_players = 1;
-std::array<std::uint8_t, level_max_players> level_session_active{1, 0, 0, 0};
+std::array<std::uint8_t, level_max_players> level_team_sheet_layout{};
 
 const std::array<LevelSpawnCode, 13> level_spawn_codes{{{205, 0},
                                                         {206, 1},
@@ -482,13 +484,13 @@ std::uint8_t* level_read_whole(const char* name, std::uint32_t* size) { return d
 
 // Loads a raw picture file of exactly width x height bytes into an image;
 // at_least allows a longer file whose first part is the picture.
-LevelImage* level_load_image(const char* name, std::uint16_t width, std::uint16_t height, bool at_least = false) {
+Image* level_load_image(const char* name, std::uint16_t width, std::uint16_t height, bool at_least = false) {
     const std::uint32_t want = std::uint32_t{width} * height;
     const std::int64_t have = host_file_size(data_build_path(data_folder_for(name), name));
     if (have >= 0 && (at_least ? have < want : have != want))
         win_fatal_exitf("Picture %s has the wrong size (%lld bytes, %s%u for %u x %u)", name,
                         static_cast<long long>(have), at_least ? "at least " : "", want, width, height);
-    LevelImage* image = pool_alloc_array<LevelImage>(1);
+    Image* image = pool_alloc_array<Image>(1);
     std::uint32_t got = 0;
     image->pixels = data_load_file(name, &got, want);
     image->width = width;
@@ -497,8 +499,9 @@ LevelImage* level_load_image(const char* name, std::uint16_t width, std::uint16_
     return image;
 }
 
-void level_load_image_into(LevelImage* image, const char* name, bool at_least) {
-    const std::uint32_t want = std::uint32_t{image->width} * image->height;
+// Loads the first want bytes of a picture file (which must hold at least
+// that many, or exactly that many unless at_least) into an image.
+void level_load_image_into(Image* image, const char* name, std::uint32_t want, bool at_least) {
     const std::int64_t have = host_file_size(data_build_path(data_folder_for(name), name));
     if (have >= 0 && (at_least ? have < want : have != want))
         win_fatal_exitf("Picture %s has the wrong size (%lld bytes, %s%u)", name, static_cast<long long>(have),
@@ -510,21 +513,6 @@ void level_load_image_into(LevelImage* image, const char* name, bool at_least) {
 }
 
 }  // namespace
-
-LevelImage* level_image_create(std::uint16_t width, std::uint16_t height) {
-    LevelImage* image = pool_alloc_array<LevelImage>(1);
-    image->pixels = pool_alloc(1, std::uint32_t{width} * height);
-    image->width = width;
-    image->height = height;
-    image->bits = 8;
-    return image;
-}
-
-void level_image_free(LevelImage** image) {
-    if (!image || !*image) return;
-    pool_free(&(*image)->pixels);
-    pool_free(image);
-}
 
 bool level_load_files_checked(LevelCheck& check) {
     char name[16];
@@ -564,7 +552,8 @@ bool level_load_files_checked(LevelCheck& check) {
         pool_free(&lsd);
     }
     if (lsd_ok) {
-        level_settings.put_u8(lsd::kind18_enabled, 0);
+        // The network edition never offers invention kind 18.
+        if (!POG_EDITION_SOLO) level_settings.put_u8(lsd::kind18_enabled, 0);
         lsd_ok = level_check_together(f, name, level_settings, check);
     }
     if (!lsd_ok) {
@@ -726,21 +715,34 @@ void level_load_map() {
 }
 
 void level_load_unit_sheets() {
-    for (auto& sheet : level_team_sheets) sheet = level_image_create(level_team_sheet_width, level_team_sheet_height);
-    LevelImage* local = level_team_sheets[level_local_player & 3];
-    char name[16];
-    std::snprintf(name, sizeof name, "LEV%uNME", static_cast<unsigned>(level_graphics_set));
+    char nme[16];
+    char plr[16];
+    std::snprintf(nme, sizeof nme, "LEV%uNME", static_cast<unsigned>(level_graphics_set));
+    std::snprintf(plr, sizeof plr, "LEV%uPLR1", static_cast<unsigned>(level_graphics_set));
+#if POG_EDITION_SOLO
+    // Team 0 is the local player, with the full sheet; the others are compact.
+    constexpr int local = 0;
     for (int t = 0; t < level_max_players; ++t) {
-        if (t == (level_local_player & 3)) continue;
-        level_load_image_into(local, name, false);
-        std::memcpy(level_team_sheets[t]->pixels, local->pixels, level_sheet_bytes);
+        const std::uint16_t height = t == local ? level_team_sheet_solo_height : level_team_sheet_height;
+        level_team_sheets[t] = gfx_image_create(level_team_sheet_width, height, 8, nullptr);
+        level_team_sheet_layout[t] = t == local ? 0 : 2;
     }
-    std::snprintf(name, sizeof name, "LEV%uPLR1", static_cast<unsigned>(level_graphics_set));
-    level_load_image_into(local, name, true);
+#else
+    const int local = net_local_player & 3;
+    for (auto& sheet : level_team_sheets)
+        sheet = gfx_image_create(level_team_sheet_width, level_team_sheet_height, 8, nullptr);
+#endif
+    Image* scratch = level_team_sheets[local];
+    for (int t = 0; t < level_max_players; ++t) {
+        if (t == local) continue;
+        level_load_image_into(scratch, nme, level_sheet_bytes, false);
+        std::memcpy(level_team_sheets[t]->pixels, scratch->pixels, level_sheet_bytes);
+    }
+    level_load_image_into(scratch, plr, std::uint32_t{scratch->width} * scratch->height, !POG_EDITION_SOLO);
 }
 
 void level_free_unit_sheets() {
-    for (auto& sheet : level_team_sheets) level_image_free(&sheet);
+    for (auto& sheet : level_team_sheets) gfx_image_free(&sheet);
 }
 
 void level_load_palette() {
@@ -752,15 +754,24 @@ void level_load_palette() {
     std::memcpy(level_palette.data(), pal, level_palette_size);
     pool_free(&pal);
     level_palette[0] = level_palette[1] = level_palette[2] = 0;
+    pal_make_shade_half(level_palette.data());
+    if (!pal_current) pal_current = pool_alloc(1, level_palette_size);
+    std::memcpy(pal_current, level_palette.data(), level_palette_size);
 }
 
 void level_load_start_units() {
-    level_teams_at_start = 0;
+    if (!POG_EDITION_SOLO) level_teams_at_start = 0;
     for (int t = 0; t < level_player_count; ++t) {
         LevelStartBlock& block = level_start_blocks[t];
         game_team_unit_count[t] = 0;
         level_player_present[t] = 0;
-        if (t < level_session_players && level_session_active[t] == 1) {
+#if POG_EDITION_SOLO
+        // Every team of the level plays: the computer runs the others.
+        const bool plays = true;
+#else
+        const bool plays = t < net_player_count && net_player_active[t] == 1;
+#endif
+        if (plays) {
             // The count was checked against the array maximum at load.
             for (int i = 0; i < block.count; ++i) {
                 UnitRecord u = block.rows[i];
@@ -774,7 +785,7 @@ void level_load_start_units() {
                 level_player_present[t] = 1;
                 game_team_unit_count[t] = block.count;
             }
-            ++level_teams_at_start;
+            if (!POG_EDITION_SOLO) ++level_teams_at_start;
         }
         pool_free(&block.rows);
     }
@@ -836,17 +847,17 @@ void level_setup() {
     level_building_count = level_loaded.building_count;
     level_build_row_offsets();
 
-    level_cursor_image = level_image_create(32, 576);
+    level_cursor_image = gfx_image_create(32, 576, 8, nullptr);
     level_load_unit_sheets();
     level_alloc_objects();
     level_alloc_things();
     level_alloc_features();
 
-    panel_sheet = level_image_create(640, 480);
-    level_advisor_image = level_image_create(640, 224);
-    level_icon_image = level_image_create(48, 2304);
-    panel_cursor_sheet = level_image_create(320, 304);
-    level_border_image = level_image_create(320, 48);
+    panel_sheet = gfx_image_create(640, 480, 8, nullptr);
+    level_advisor_image = gfx_image_create(640, 224, 8, nullptr);
+    level_icon_image = gfx_image_create(48, 2304, 8, nullptr);
+    panel_cursor_sheet = gfx_image_create(320, 304, 8, nullptr);
+    level_border_image = gfx_image_create(320, 48, 8, nullptr);
     data_load_screen_graphics(dd_display_mode);
 
     data_load_briefing_text();
@@ -874,9 +885,11 @@ void level_setup() {
     level_place_buildings();
     lure_init_all();
 
+    panel_tools_reset();
     level_load_invention_tables();
     level_spawn_map_objects();
     level_reset_missiles();
+    view_set_geometry();
 }
 
 void level_teardown() {
@@ -887,24 +900,29 @@ void level_teardown() {
     pool_free(&feature_array);
     level_free_invention_slots();
     tile_anim_free();
-    level_image_free(&level_tile_sheet);
+    gfx_image_free(&level_tile_sheet);
     pool_free(&map_cells);
     level_free_unit_sheets();
-    level_image_free(&level_sprites32);
-    level_image_free(&level_sprites16);
-    level_image_free(&panel_sheet);
-    level_image_free(&level_cursor_image);
+    gfx_image_free(&level_sprites32);
+    gfx_image_free(&level_sprites16);
+    gfx_image_free(&panel_sheet);
+    gfx_image_free(&level_cursor_image);
     pool_free(&map_row_offsets);
     lure_free_all();
-    level_image_free(&level_advisor_image);
-    level_image_free(&level_icon_image);
-    level_image_free(&panel_cursor_sheet);
-    level_image_free(&level_border_image);
+    gfx_image_free(&level_advisor_image);
+    gfx_image_free(&level_icon_image);
+    gfx_image_free(&panel_cursor_sheet);
+    gfx_image_free(&level_border_image);
     pool_free(&data_briefing_text);
     // Blocks of a set-up that stopped half way.
     level_file_release(level_loaded);
     level_start_blocks = nullptr;
     level_start_buildings = nullptr;
+
+    dd_screen_width = 640;
+    dd_screen_height = 480;
+    gfx_blit.destination = gfx_screen;
+    if (gfx_screen) gfx_blit.destination_stride = gfx_screen->width;
 }
 
 void level_teardown_on_error() { level_teardown(); }

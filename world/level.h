@@ -256,10 +256,9 @@ constexpr int level_sprites16_width = 16;
 constexpr int level_sprites16_height = 8000;
 constexpr int level_team_sheet_width = 16;
 constexpr int level_team_sheet_height = 3520;
+// The single-player edition's sheet of the local player (four times as tall).
+constexpr int level_team_sheet_solo_height = 14080;
 constexpr std::uint32_t level_palette_size = 768;
-// The single-player creature sheet of the local player is four times as tall;
-// the network edition reads only its first part.
-constexpr std::uint32_t level_local_sheet_solo_size = 225280;
 
 // ------------------------------------------------------------------ validation
 
@@ -320,20 +319,17 @@ extern std::array<std::uint8_t, level_max_players> level_player_present;
 
 // An 8-bit picture in the pool: header and pixels, pixels row after row with
 // the width as pitch (the blitters' Image).
-using LevelImage = Image;
-LevelImage* level_image_create(std::uint16_t width, std::uint16_t height);
-void level_image_free(LevelImage** image);
 
-extern LevelImage* level_tile_sheet;
-extern LevelImage* level_sprites32;
-extern LevelImage* level_sprites16;
-extern std::array<LevelImage*, level_max_players> level_team_sheets;
-extern LevelImage* level_cursor_image;
-extern LevelImage* panel_sheet;
-extern LevelImage* level_advisor_image;
-extern LevelImage* level_icon_image;
-extern LevelImage* panel_cursor_sheet;
-extern LevelImage* level_border_image;
+extern Image* level_tile_sheet;
+extern Image* level_sprites32;
+extern Image* level_sprites16;
+extern std::array<Image*, level_max_players> level_team_sheets;
+extern Image* level_cursor_image;
+extern Image* panel_sheet;
+extern Image* level_advisor_image;
+extern Image* level_icon_image;
+extern Image* panel_cursor_sheet;
+extern Image* level_border_image;
 // The level palette as loaded by level_load_palette (colour 0 black).
 extern std::array<std::uint8_t, level_palette_size> level_palette;
 // The draw list's entries (16 bytes each), all zero at set-up.
@@ -342,11 +338,9 @@ extern std::uint32_t level_draw_list_capacity;
 // The kind carried into the next level per invention kind ("INVCAR") is
 // invention_carry_table; the objectives text is data_briefing_text.
 
-// Who takes part, as the session gives it before level_setup: the network
-// players in the network edition, player 0 alone in the single-player one.
-extern std::uint8_t level_local_player;
-extern std::uint8_t level_session_players;
-extern std::array<std::uint8_t, level_max_players> level_session_active;
+// Per team, the kind of its creature sheet in the single-player edition: 0
+// for the local player's full sheet, 2 for the compact sheets.
+extern std::array<std::uint8_t, level_max_players> level_team_sheet_layout;
 
 // ------------------------------------------------------------------ set-up and teardown
 
