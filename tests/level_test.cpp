@@ -23,11 +23,13 @@
 
 namespace {
 
-// A disc with one graphics set, the tables and one level (file number 1).
+// A disc with the screen graphics, one graphics set, the tables and one level
+// (file number 1).
 class LevelDisc {
 public:
     explicit LevelDisc(const DiscLevel& level) : disc_(dir_.path() / "disc") {
         disc_write_platform(disc_);
+        disc_write_screens(disc_);
         disc_write_graphics_set(disc_, level.graphics_set);
         disc_write_level_tables(disc_);
         disc_write_level_files(disc_, level);
