@@ -284,10 +284,6 @@ void level_start() {
     for (const std::uint8_t a : net_player_active) level_active_players = static_cast<std::uint8_t>(level_active_players + (a == 1));
     session_in_level = 1;
     game_tick_count = 0;
-    // Who takes part, as the level set-up reads it.
-    level_local_player = net_local_player;
-    level_session_players = net_player_count;
-    level_session_active = net_player_active;
 
     data_loading_screen_begin();
     level_setup();
