@@ -19,6 +19,7 @@
 #include "world/feature.h"
 #include "network/net.h"
 #include "world/level.h"
+#include "world/map.h"
 #include "world/tileanim.h"
 
 namespace {
@@ -215,6 +216,9 @@ namespace {
 std::vector<std::tuple<int, int, std::uint8_t>>* spawn_seen = nullptr;
 template <int Kind>
 void record_effect(std::uint8_t team) {
+    // The effects find their cell through the probe.
+    EXPECT_EQ(map_probe_cell_x * 16, invention_use_x);
+    EXPECT_EQ(map_probe_cell_y * 16, invention_use_y);
     spawn_seen->emplace_back(Kind, invention_use_x * 1000 + invention_use_y, team);
 }
 }  // namespace

@@ -7,6 +7,7 @@
 #include "creatures/research.h"
 #include "host/host_file.h"
 #include "interface/panel_counters.h"
+#include "interface/pointer.h"
 #include "network/net.h"
 #include "platform/data.h"
 #include "platform/dd.h"
@@ -19,6 +20,8 @@
 #include "things/object.h"
 #include "things/thing.h"
 #include "world/feature.h"
+#include "world/frame.h"
+#include "world/map.h"
 #include "world/rand.h"
 #include "world/stats.h"
 #include "world/terrain.h"
@@ -816,8 +819,9 @@ void level_spawn_map_objects() {
                 if (row.code != code) continue;
                 invention_use_x = static_cast<std::int16_t>(x * 16);
                 invention_use_y = static_cast<std::int16_t>(y * 16);
-                // The cell's top-left pixel always lies inside the map.
-                if (invention_effects[row.kind]) invention_effects[row.kind](4);
+                map_probe_x = invention_use_x;
+                map_probe_y = invention_use_y;
+                if (map_probe() && invention_effects[row.kind]) invention_effects[row.kind](4);
                 break;
             }
         }
@@ -885,8 +889,11 @@ void level_setup() {
     level_place_buildings();
     lure_init_all();
 
+    game_shake_active = 0;
+    game_shake_left = 0;
     panel_tools_reset();
     level_load_invention_tables();
+    pointer_reset();
     level_spawn_map_objects();
     level_reset_missiles();
     view_set_geometry();
