@@ -409,6 +409,14 @@ std::uint64_t level_pool_need(const LevelFile& f, const LevelSettings& s) {
     n += (std::uint64_t{s.features_max()} + 1) * 16;
     n += (std::uint64_t{s.tile_anims_max()} + 1) * 16;
     n += cells * 2 + 2 + static_cast<std::uint64_t>(f.map_height + level_spare_rows) * 4;
+    // The level's pictures: tile sheet, sprite sheets, creature sheets, cursor,
+    // panel page, advisor, icons, panel pieces and border.
+    const std::uint64_t local_sheet = POG_EDITION_SOLO ? level_team_sheet_solo_height : level_team_sheet_height;
+    n += std::uint64_t{level_tile_sheet_width} * level_tile_sheet_height;
+    n += std::uint64_t{level_sprites32_width} * level_sprites32_height;
+    n += std::uint64_t{level_sprites16_width} * level_sprites16_height;
+    n += std::uint64_t{level_team_sheet_width} * (3 * std::uint64_t{level_team_sheet_height} + local_sheet);
+    n += 32 * 576 + 640 * 480 + 640 * 224 + 48 * 2304 + 320 * 304 + 320 * 48;
     return n;
 }
 
