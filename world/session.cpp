@@ -1,4 +1,4 @@
-#include "world/session.h"
+#include "world/blockanim.h"
 
 #include <algorithm>
 #include <cstring>
@@ -35,9 +35,9 @@
 #include "world/level.h"
 #include "world/rand.h"
 #include "world/score.h"
+#include "world/session.h"
 #include "world/stats.h"
 #include "world/tick.h"
-#include "world/tile_gfxanim.h"
 #if !POG_EDITION_SOLO
 #include "network/sync.h"
 #endif

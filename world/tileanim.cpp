@@ -1,7 +1,21 @@
 #include "world/tileanim.h"
 
+#include <algorithm>
+#include <array>
+
+#include "interface/control.h"
+#include "platform/gfx.h"
 #include "platform/pool.h"
+#include "platform/rng.h"
+#include "platform/sfx.h"
 #include "world/level.h"
+#include "world/map.h"
+#include "world/sim.h"
+#include "world/tick.h"
+#include "world/weather.h"
+#if !POG_EDITION_SOLO
+#include "network/turn.h"
+#endif
 
 TileAnimation* tile_anim_array = nullptr;
 std::uint16_t tile_anim_capacity = 0;
@@ -40,3 +54,297 @@ void tile_anim_alloc(std::uint16_t capacity) {
 }
 
 void tile_anim_free() { pool_free(&tile_anim_array); }
+
+TileAnimation* tile_anim_current = nullptr;
+std::int32_t tile_anim_current_index = -1;
+
+std::uint16_t tile_water_pattern[10][10];
+std::int16_t tile_water_counter = 0;
+std::int16_t tile_special_counter = 0;
+std::int16_t tile_rise_counter = 0;
+std::int16_t tile_rise_steps = 0;
+std::int8_t tile_rise_direction = 1;
+
+namespace {
+
+enum class Shape { cell, pair, block };
+
+// A kind's frames: one code per frame for cells, the left code for pairs (the
+// right one follows it) and the top-left code for blocks (the others are
+// +1, +20, +21). Kinds 2 and 9 also write an extra cell per frame.
+struct FrameList {
+    Shape shape;
+    std::uint8_t count;
+    std::array<std::uint16_t, 18> first;
+    std::array<std::uint16_t, 12> extra;  // 0 = no extra cell
+};
+
+constexpr std::array<FrameList, tile_anim_kind_count> frame_lists = {{
+    {Shape::cell, 12, {213, 214, 215, 216, 217, 212, 212, 212, 212, 212, 212, 212}, {}},
+    {Shape::cell, 12, {201, 202, 203, 204, 203, 204, 203, 204, 203, 204, 201, 200}, {}},
+    {Shape::block, 12, {266, 268, 270, 272, 274, 276, 274, 276, 274, 274, 268, 264},
+     {138, 138, 158, 178, 139, 159, 139, 159, 139, 139, 138, 138}},
+    {Shape::block, 18, {220, 222, 224, 226, 228, 230, 220, 220, 220, 220, 220, 220, 220, 220, 220, 220, 220, 220}, {}},
+    {Shape::cell, 16, {181, 182, 183, 183, 183, 183, 183, 183, 183, 183, 183, 181, 180, 180, 180, 180}, {}},
+    {Shape::pair, 16, {186, 188, 190, 190, 190, 190, 190, 190, 190, 190, 190, 186, 184, 184, 184, 184}, {}},
+    {Shape::pair, 16, {194, 196, 198, 198, 198, 198, 198, 198, 198, 198, 198, 194, 192, 192, 192, 192}, {}},
+    {Shape::cell, 0, {}, {}},
+    {Shape::block, 7, {232, 234, 236, 238, 260, 262, 232}, {}},
+    {Shape::block, 12, {300, 302, 304, 306, 308, 310, 308, 310, 308, 308, 302, 278},
+     {138, 139, 158, 178, 179, 159, 179, 159, 179, 179, 139, 138}},
+    {Shape::cell, 14, {316, 317, 317, 318, 318, 319, 319, 316, 316, 316, 316, 316, 316, 316}, {}},
+}};
+
+constexpr std::uint16_t sound_block_drop = 93;
+constexpr std::uint8_t team_nobody = 4;
+
+// Simulation steps and, in the network edition, the beat of a turn wait.
+bool beat_due() {
+    if (sim_step_due) return true;
+#if POG_EDITION_SOLO
+    return false;
+#else
+    return sim_wait_beat != 0;
+#endif
+}
+
+std::uint16_t random_ground() { return static_cast<std::uint16_t>(sim_rand() % 20); }
+
+// The cells a record's kind covers must lie on the map (the extra cell of
+// kinds 2 and 9 is checked where it is written).
+bool shape_on_map(const TileAnimation& a, Shape shape) {
+    const int w = shape == Shape::cell ? 0 : 1;
+    const int h = shape == Shape::block ? 1 : 0;
+    return a.cell_x >= 0 && a.cell_y >= 0 && a.cell_x + w < map_width && a.cell_y + h < map_height;
+}
+
+std::int32_t cell_index(int x, int y) { return map_row_offsets[y] + x; }
+
+void frame_codes(const FrameList& list, int frame, std::uint16_t codes[4]) {
+    const std::uint16_t c = list.first[static_cast<std::size_t>(frame)];
+    codes[0] = c;
+    codes[1] = static_cast<std::uint16_t>(c + 1);
+    if (list.shape == Shape::block) {
+        codes[2] = static_cast<std::uint16_t>(c + 20);
+        codes[3] = static_cast<std::uint16_t>(c + 21);
+    }
+}
+
+// Writes the current frame, advances, and takes the after-state once the list
+// has run out. Returns true when the record has just been freed.
+bool step_frames(const FrameList& list) {
+    TileAnimation& a = *tile_anim_current;
+    if (!shape_on_map(a, list.shape) || a.frame < 0 || a.frame >= list.count) {
+        a.state = tile_anim_idle;
+        return false;
+    }
+    const std::int32_t i = cell_index(a.cell_x, a.cell_y);
+    std::uint16_t codes[4];
+    frame_codes(list, a.frame, codes);
+    switch (list.shape) {
+    case Shape::cell: map_cells[i] = codes[0]; break;
+    case Shape::pair: tile_stamp_block(i, 1, 0, codes); break;
+    case Shape::block: tile_stamp_block(i, 1, 1, codes); break;
+    }
+    a.frame = static_cast<std::int16_t>(a.frame + 1);
+    if (a.frame < list.count) return false;
+    a.state = a.after_state;
+    return a.state == tile_anim_idle;
+}
+
+void step_cell(int kind) {
+    if (step_frames(frame_lists[static_cast<std::size_t>(kind)])) {
+        const TileAnimation& a = *tile_anim_current;
+        map_cells[cell_index(a.cell_x, a.cell_y)] = random_ground();
+    }
+}
+
+void step_pair(int kind) {
+    if (step_frames(frame_lists[static_cast<std::size_t>(kind)])) {
+        const TileAnimation& a = *tile_anim_current;
+        tile_clear_block(cell_index(a.cell_x, a.cell_y), 1, 0);
+    }
+}
+
+void step_block(int kind) {
+    if (step_frames(frame_lists[static_cast<std::size_t>(kind)])) {
+        const TileAnimation& a = *tile_anim_current;
+        tile_clear_block(cell_index(a.cell_x, a.cell_y), 1, 1);
+    }
+}
+
+// Kinds 2 and 9: the cell left of the block's bottom row shows its own codes.
+void step_block_extra(int kind) {
+    const FrameList& list = frame_lists[static_cast<std::size_t>(kind)];
+    TileAnimation& a = *tile_anim_current;
+    const bool extra_on_map = a.cell_x >= 1 && shape_on_map(a, Shape::block);
+    const int ex = a.cell_x - 1, ey = a.cell_y + 1;
+    if (extra_on_map && a.frame >= 0 && a.frame < list.count)
+        map_cells[cell_index(ex, ey)] = list.extra[static_cast<std::size_t>(a.frame)];
+    if (step_frames(list) && extra_on_map) tile_clear_block(cell_index(ex, ey), 0, 0);
+}
+
+void kind_0() { if (sim_step_due) step_cell(0); }
+void kind_1() { if (sim_step_due) step_cell(1); }
+void kind_2() { if (sim_step_due) step_block_extra(2); }
+void kind_3() {
+    if (!sim_step_due) return;
+    step_block(3);
+    const TileAnimation& a = *tile_anim_current;
+    if (a.frame == 3)
+        sfx_play(sound_block_drop, sfx_mode_positional, static_cast<std::int16_t>(a.cell_x * 16), static_cast<std::int16_t>(a.cell_y * 16),
+                 team_nobody, nullptr);
+}
+void kind_4() { if (sim_step_due) step_cell(4); }
+void kind_5() { if (sim_step_due) step_pair(5); }
+void kind_6() { if (sim_step_due) step_pair(6); }
+void kind_7() {
+    if (!sim_step_due) return;
+    TileAnimation& a = *tile_anim_current;
+    a.frame = static_cast<std::int16_t>(a.frame - 1);
+    if (a.frame > 0) return;
+    a.state = a.after_state;
+    if (a.state == tile_anim_idle && shape_on_map(a, Shape::cell)) map_cells[cell_index(a.cell_x, a.cell_y)] = random_ground();
+}
+void kind_8() { if (sim_step_due) step_block(8); }
+void kind_9() { if (sim_step_due) step_block_extra(9); }
+void kind_10() { if (sim_step_due) step_cell(10); }
+
+bool is_water(std::uint16_t c) { return c >= 340 && c <= 359; }
+
+}  // namespace
+
+const TileAnimHandler tile_anim_handlers[tile_anim_kind_count] = {kind_0, kind_1, kind_2, kind_3, kind_4, kind_5,
+                                                                  kind_6, kind_7, kind_8, kind_9, kind_10};
+
+int tile_anim_frame_count(int kind) {
+    if (kind < 0 || kind >= tile_anim_kind_count) return 0;
+    return frame_lists[static_cast<std::size_t>(kind)].count;
+}
+
+int tile_anim_frame_codes(int kind, int frame, std::uint16_t codes[4], int* extra) {
+    *extra = -1;
+    if (frame < 0 || frame >= tile_anim_frame_count(kind)) return 0;
+    const FrameList& list = frame_lists[static_cast<std::size_t>(kind)];
+    frame_codes(list, frame, codes);
+    if (list.extra[0] != 0) *extra = list.extra[static_cast<std::size_t>(frame)];
+    return list.shape == Shape::cell ? 1 : list.shape == Shape::pair ? 2 : 4;
+}
+
+void tile_anim_find_free() {
+    tile_anim_current = nullptr;
+    tile_anim_current_index = -1;
+    if (!tile_anim_array) return;
+    for (std::int32_t i = 0; i < tile_anim_capacity; ++i) {
+        TileAnimation& a = tile_anim_array[i];
+        if (a.state == tile_anim_idle || a.cell_x == tile_anim_end_marker) {
+            tile_anim_current = &a;
+            tile_anim_current_index = i;
+            return;
+        }
+    }
+}
+
+void tile_anim_update() {
+    if (!tile_anim_array) return;
+    for (std::int32_t i = 0; i < tile_anim_capacity; ++i) {
+        TileAnimation& a = tile_anim_array[i];
+        if (a.cell_x == tile_anim_end_marker) break;
+        if (a.state != tile_anim_running || a.kind >= tile_anim_kind_count) continue;
+        tile_anim_current = &a;
+        tile_anim_current_index = i;
+        tile_anim_handlers[a.kind]();
+    }
+}
+
+int tile_anim_start_at(std::int16_t cell_x, std::int16_t cell_y, std::int16_t steps) {
+    tile_anim_find_free();
+    if (!tile_anim_current) return 0;
+    TileAnimation& a = *tile_anim_current;
+    a.cell_x = cell_x;
+    a.cell_y = cell_y;
+    a.kind = tile_anim_kind_countdown;
+    a.state = tile_anim_running;
+    a.after_state = tile_anim_idle;
+    a.frame = steps;
+    a.w = 0;
+    a.h = 0;
+    return 1;
+}
+
+void tile_randomise_water() {
+    for (int y = 0; y < map_height; ++y)
+        for (int x = 0; x < map_width; ++x) {
+            std::uint16_t& c = map_cells[cell_index(x, y)];
+            if (is_water(c)) c = static_cast<std::uint16_t>(340 + sim_rand() % 10);
+        }
+    tile_water_counter = 0;
+    tile_special_counter = 0;
+    tile_rise_counter = 0;
+    tile_rise_steps = 0;
+    tile_rise_direction = 1;
+    for (int r = 0; r < 10; ++r)
+        for (int k = 0; k < 10; ++k) tile_water_pattern[r][k] = static_cast<std::uint16_t>(340 + (r * 4 + k * 8) % 20);
+}
+
+void tile_animate_visible() {
+    const bool pattern_set = level_graphics_set == 5;
+    const bool storm = weather_event_running();
+    bool water_step = false;
+    if (pattern_set) {
+        if (beat_due() && ++tile_water_counter >= 3) {
+            tile_water_counter = 0;
+            for (auto& row : tile_water_pattern)
+                for (auto& c : row) {
+                    c = static_cast<std::uint16_t>(c + 4);
+                    if (c > 359) c = static_cast<std::uint16_t>(c - 20);
+                }
+        }
+    } else {
+        ++tile_water_counter;
+        int due = 6;
+        if (storm && 10 - weather_intensity < due) due = 10 - weather_intensity;
+        if (tile_water_counter >= due) {
+            water_step = true;
+            tile_water_counter = 0;
+        }
+    }
+    const bool special_step = ++tile_special_counter >= 12;
+    if (special_step) tile_special_counter = 0;
+    const bool rise_step = ++tile_rise_counter >= 120;
+    if (rise_step) tile_rise_counter = 0;
+    const bool rising = tile_rise_direction > 0;
+    if (rise_step && ++tile_rise_steps >= 10) {
+        tile_rise_steps = 0;
+        tile_rise_direction = static_cast<std::int8_t>(-tile_rise_direction);
+    }
+
+    if (!map_cells || control_local_player < 0 || control_local_player >= control_rows) return;
+    const PlayerControl& view = control_table[control_local_player];
+    const int x0 = view.view_x < 0 ? 0 : view.view_x >> 4;
+    const int y0 = view.view_y < 0 ? 0 : view.view_y >> 4;
+    const int x1 = std::min<int>(x0 + gfx_view_cols + 1, map_width);
+    const int y1 = std::min<int>(y0 + gfx_view_rows + 1, map_height);
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            std::uint16_t& c = map_cells[cell_index(x, y)];
+            if (is_water(c)) {
+                if (pattern_set) {
+                    c = tile_water_pattern[y % 10][x % 10];
+                } else if (water_step) {
+                    int v = c >= 350 ? c - 10 : c;
+                    if (++v >= 350) v = 340;
+                    const int r = rng_next(&game_fx_seed) % 10;
+                    c = static_cast<std::uint16_t>(storm && r < weather_intensity ? v + 10 : v);
+                }
+            } else if (special_step && (c == 1199 || c == 1275)) {
+                c = 1274;
+            } else if (special_step && c == 1274) {
+                c = rng_next(&game_fx_seed) % 10 < 9 ? 1199 : 1275;
+            } else if (rise_step && rising && (c == 117 || c == 118)) {
+                c = static_cast<std::uint16_t>(c + 1);
+            } else if (rise_step && !rising && (c == 118 || c == 119)) {
+                c = static_cast<std::uint16_t>(c - 1);
+            }
+        }
+}

@@ -1,0 +1,278 @@
+#include "world/cloud.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "interface/control.h"
+#include "platform/cfg.h"
+#include "platform/data.h"
+#include "platform/dd.h"
+#include "platform/gfx.h"
+#include "platform/pool.h"
+#include "platform/rng.h"
+#include "platform/win.h"
+#include "world/level.h"
+#include "world/map.h"
+#include "world/sim.h"
+#include "world/tick.h"
+#include "world/weather.h"
+#if !POG_EDITION_SOLO
+#include "network/turn.h"
+#endif
+
+std::int16_t wind_base_heading = 0;
+std::int16_t wind_heading[wind_channels];
+std::int16_t wind_speed[wind_channels];
+std::int16_t wind_accum[wind_channels];
+std::uint8_t wind_step[wind_channels];
+
+std::uint8_t* cloud_image = nullptr;
+Cloud* cloud_rows = nullptr;
+Cloud* cloud_current = nullptr;
+std::int32_t cloud_shape_offsets[cloud_shape_count];
+std::int16_t cloud_shape_widths[cloud_shape_count];
+std::int16_t cloud_shape_heights[cloud_shape_count];
+std::uint8_t cloud_density = 3;
+std::int16_t clouds_moved = 0;
+std::int16_t clouds_moved_last = 0;
+std::int16_t cloud_spawn_delay = 0;
+
+namespace {
+
+constexpr std::uint32_t cloud_image_bytes = cloud_image_w * cloud_image_h;
+
+// Simulation steps and, in the network edition, the beat of a turn wait.
+bool beat_due() {
+    if (sim_step_due) return true;
+#if POG_EDITION_SOLO
+    return false;
+#else
+    return sim_wait_beat != 0;
+#endif
+}
+
+// The clouds' own draws: cosmetic, except in the single-player edition.
+int cloud_random() {
+    if constexpr (POG_EDITION_SOLO) return sim_rand();
+    return rng_next(&game_fx_seed);
+}
+
+int random_below(int n) { return n > 0 ? cloud_random() % n : (cloud_random(), 0); }
+
+// Whole-pixel step along the sine of the heading for amount 64 (1/32 pixel).
+int heading_step(int angle) {
+    while (angle < 0) angle += 360;
+    while (angle > 360) angle -= 360;
+    return (angle_sine_table[angle] * 64) >> 14;
+}
+
+void move_axis(std::int16_t& pos, std::uint8_t& frac, int s) {
+    const int d = s + frac;
+    pos = static_cast<std::int16_t>(pos + d / 32);
+    int f = d % 32;
+    if (s < 0) f = -f;
+    frac = static_cast<std::uint8_t>(f);
+}
+
+}  // namespace
+
+void sky_init() {
+    wind_init();
+    weather_reset();
+}
+
+void wind_init() {
+    wind_base_heading = static_cast<std::int16_t>(sim_rand() % 12 * 30);
+    for (int c = 0; c < wind_channels; ++c) {
+        wind_heading[c] = static_cast<std::int16_t>(wind_base_heading + sim_rand() % 10);
+        wind_speed[c] = wind_speeds[c];
+        wind_accum[c] = 0;
+        wind_step[c] = 1;
+    }
+}
+
+void wind_tick() {
+    if (!beat_due()) return;
+    for (int c = 0; c < wind_channels; ++c) {
+        wind_accum[c] = static_cast<std::int16_t>(wind_accum[c] + wind_speed[c]);
+        if (wind_accum[c] >= 16) {
+            wind_step[c] = 1;
+            wind_accum[c] = static_cast<std::int16_t>(wind_accum[c] - 16);
+        } else {
+            wind_step[c] = 0;
+        }
+    }
+}
+
+void sky_clouds_load_with(const std::uint8_t* pixels) {
+    sky_clouds_unload();
+    for (int s = 0; s < cloud_shape_count; ++s) {
+        const std::int32_t off = level_graphics_index.cloud_shape_offsets[s];
+        const int w = level_graphics_index.cloud_shape_widths[s];
+        const int h = level_graphics_index.cloud_shape_heights[s];
+        if (off < 0 || w < 0 || h < 0 || off % cloud_image_w + w > cloud_image_w || off / cloud_image_w + h > cloud_image_h)
+            win_fatal_exitf("LEV%dGFXI: cloud shape %d lies outside CLOUDS\n", level_graphics_set, s);
+        cloud_shape_offsets[s] = off;
+        cloud_shape_widths[s] = static_cast<std::int16_t>(w);
+        cloud_shape_heights[s] = static_cast<std::int16_t>(h);
+    }
+    cloud_image = pool_alloc(cloud_image_bytes, 1);
+    std::memcpy(cloud_image, pixels, cloud_image_bytes);
+    cloud_rows = pool_alloc_array<Cloud>(cloud_row_count);
+    for (int i = 0; i < cloud_row_count; ++i) cloud_rows[i].x = cloud_free_marker;
+    cloud_current = nullptr;
+}
+
+void sky_clouds_load() {
+    std::uint32_t size = 0;
+    std::uint8_t* pixels = data_load_file("CLOUDS", &size, 0);
+    if (size != cloud_image_bytes) win_fatal_exitf("CLOUDS: %u bytes, not a 320 x 144 picture\n", static_cast<unsigned>(size));
+    sky_clouds_load_with(pixels);
+    pool_free(&pixels);
+}
+
+void sky_clouds_unload() {
+    pool_free(&cloud_image);
+    pool_free(&cloud_rows);
+    cloud_current = nullptr;
+}
+
+void sky_clouds_start() {
+    if (!cloud_rows) return;
+    cloud_density = 3;
+    clouds_moved = 0;
+    clouds_moved_last = 0;
+    cloud_spawn_delay = 0;
+    for (int i = 0; i < cloud_counts[cloud_density]; ++i) {
+        cloud_current = &cloud_rows[i];
+        sky_cloud_spawn();
+        if (cloud_current->x <= 0)
+            cloud_current->x = static_cast<std::int16_t>(random_below(map_width_px - 1));
+        else
+            cloud_current->y = static_cast<std::int16_t>(random_below(map_height_px - 1));
+    }
+}
+
+void sky_cloud_spawn() {
+    Cloud& c = *cloud_current;
+    c.shape = static_cast<std::uint8_t>(cloud_random() % cloud_shape_count);
+    const auto r = static_cast<std::int8_t>(cloud_random() & 0xFF);
+    const int w = cloud_shape_widths[c.shape], h = cloud_shape_heights[c.shape];
+    if (r < 0) {
+        c.x = static_cast<std::int16_t>(random_below(map_width_px - 1));
+        c.y = static_cast<std::int16_t>(r % 2 == 0 ? -h : map_height_px - 1);
+    } else {
+        c.y = static_cast<std::int16_t>(random_below(map_height_px - 1));
+        c.x = static_cast<std::int16_t>(r % 2 == 0 ? -w : map_width_px - 1);
+    }
+    c.channel = static_cast<std::uint8_t>(cloud_random() % 3 + 5);
+    c.active = 1;
+    c.frac_x = c.frac_y = c.spare = 0;
+}
+
+void sky_cloud_move() {
+    Cloud& c = *cloud_current;
+    if (c.channel >= wind_channels || wind_step[c.channel] != 1) return;
+    const int h = wind_heading[c.channel];
+    move_axis(c.x, c.frac_x, heading_step(h));
+    int perp = h + 90;
+    while (perp > 360) perp -= 360;
+    move_axis(c.y, c.frac_y, heading_step(perp));
+}
+
+void sky_cloud_bounds() {
+    Cloud& c = *cloud_current;
+    const int w = cloud_shape_widths[c.shape % cloud_shape_count];
+    const int h = cloud_shape_heights[c.shape % cloud_shape_count];
+    const bool retire = clouds_moved_last > cloud_counts[cloud_density & 3];
+    if (c.x + w < 0) {
+        if (retire) { c.active = 0; return; }
+        c.x = static_cast<std::int16_t>(map_width_px - 1);
+    }
+    if (c.x >= map_width_px) {
+        if (retire) { c.active = 0; return; }
+        c.x = static_cast<std::int16_t>(-w);
+    }
+    if (c.y + h < 0) {
+        if (retire) { c.active = 0; return; }
+        c.y = static_cast<std::int16_t>(map_height_px - 1);
+    }
+    if (c.y >= map_height_px) {
+        if (retire) { c.active = 0; return; }
+        c.y = static_cast<std::int16_t>(-h);
+    }
+}
+
+void sky_cloud_free_row() {
+    cloud_current = nullptr;
+    if (!cloud_rows) return;
+    for (int i = 0; i < cloud_row_count; ++i) {
+        Cloud& c = cloud_rows[i];
+        if (!c.active || c.x == cloud_free_marker) {
+            if (i < cloud_row_count - 1) cloud_current = &c;
+            return;
+        }
+    }
+}
+
+void sky_clouds_tick() {
+    if (!cloud_rows || !beat_due()) return;
+    clouds_moved_last = clouds_moved;
+    clouds_moved = 0;
+    for (int i = 0; i < cloud_row_count && cloud_rows[i].x != cloud_free_marker; ++i) {
+        cloud_current = &cloud_rows[i];
+        if (!cloud_current->active) continue;
+        sky_cloud_bounds();
+        if (!cloud_current->active) continue;
+        ++clouds_moved;
+        sky_cloud_move();
+    }
+    if (clouds_moved < cloud_counts[cloud_density & 3] && ++cloud_spawn_delay >= 20) {
+        cloud_spawn_delay = 0;
+        sky_cloud_free_row();
+        if (cloud_current) sky_cloud_spawn();
+    }
+}
+
+SkyView sky_view_from_screen() {
+    SkyView v{};
+    if (!gfx_screen || !gfx_screen->pixels) return v;
+    const int scale = view_double ? 2 : 1;
+    v.pixels = gfx_screen->pixels;
+    v.pitch = gfx_screen->width;
+    v.screen_w = static_cast<std::int16_t>(std::min<int>(dd_screen_width, gfx_screen->width));
+    v.screen_h = static_cast<std::int16_t>(std::min<int>(dd_screen_height, gfx_screen->height));
+    v.right = static_cast<std::int16_t>(std::min<int>(v.screen_w, view_width * scale));
+    v.bottom = static_cast<std::int16_t>(std::min<int>(std::min<int>(v.screen_h, view_area_height), view_height * scale));
+    v.doubled = view_double;
+    return v;
+}
+
+void sky_clouds_draw() { sky_clouds_draw(sky_view_from_screen()); }
+
+void sky_clouds_draw(const SkyView& v) {
+    if (!opt_clouds || !cloud_rows || !cloud_image || !v.pixels) return;
+    if (control_local_player < 0 || control_local_player >= control_rows) return;
+    if (v.left < 0 || v.top < 0 || v.right > v.screen_w || v.bottom > v.screen_h || v.pitch < v.screen_w) return;
+    const PlayerControl& pc = control_table[control_local_player];
+    const int scale = v.doubled ? 2 : 1;
+    const int view_w = (v.right - v.left) / scale, view_h = (v.bottom - v.top) / scale;
+    for (int i = 0; i < cloud_row_count && cloud_rows[i].x != cloud_free_marker; ++i) {
+        const Cloud& c = cloud_rows[i];
+        if (!c.active) continue;
+        const int s = c.shape % cloud_shape_count;
+        const int w = cloud_shape_widths[s], h = cloud_shape_heights[s];
+        const int vx = c.x - pc.view_x, vy = c.y - pc.view_y;
+        if (vx <= -w || vx >= view_w || vy <= -h || vy >= view_h) continue;
+        const std::uint8_t* src = cloud_image + cloud_shape_offsets[s];
+        const int x0 = std::max(0, -vx), x1 = std::min(w, view_w - vx);
+        const int y0 = std::max(0, -vy), y1 = std::min(h, view_h - vy);
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                if (!src[y * cloud_image_w + x]) continue;
+                const int sx = v.left + (vx + x) * scale, sy = v.top + (vy + y) * scale;
+                for (int dy = 0; dy < scale; ++dy)
+                    for (int dx = 0; dx < scale; ++dx) v.pixels[(sy + dy) * v.pitch + sx + dx] |= 0x80;
+            }
+    }
+}
