@@ -35,6 +35,7 @@ public:
         disc_write_level_tables(disc_);
         disc_write_level_files(disc_, level);
         disc_write_screens(disc_);
+        disc_.write("CLOUDS", disc_clouds_picture());
         const std::string root = disc_windows_root(disc_.root());
         std::snprintf(data_main_folder, sizeof data_main_folder, "%s\\PGLS\\", root.c_str());
         std::snprintf(data_level_folder, sizeof data_level_folder, "%s\\LVL\\", root.c_str());
@@ -154,10 +155,17 @@ TEST(Level, SetUpBuildsEveryArrayFromTheLevelFiles) {
     EXPECT_EQ(invention_defs[27].placement_class, 7);
     EXPECT_EQ(invention_defs[27].footprint_cols_m1, 4);
 
-    // The map with its 21 spare rows of plain ground and the row offsets.
+    // The map with its 21 spare rows of plain ground and the row offsets; the
+    // water has been given random calm phases.
     for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 40; ++x)
-            ASSERT_EQ(map_cells[map_row_offsets[y] + x], L.cells[static_cast<std::size_t>(y * 40 + x)]);
+        for (int x = 0; x < 40; ++x) {
+            const std::uint16_t stored = L.cells[static_cast<std::size_t>(y * 40 + x)];
+            const std::uint16_t code = map_cells[map_row_offsets[y] + x];
+            if (stored >= 340 && stored <= 359)
+                ASSERT_TRUE(code >= 340 && code <= 349) << code;
+            else
+                ASSERT_EQ(code, stored);
+        }
     for (int y = 30; y < 30 + level_spare_rows; ++y) {
         EXPECT_EQ(map_row_offsets[y], y * 40);
         for (int x = 0; x < 40; ++x) ASSERT_EQ(map_cells[map_row_offsets[y] + x], 0);

@@ -19,6 +19,7 @@
 #include "things/missile.h"
 #include "things/object.h"
 #include "things/thing.h"
+#include "world/cloud.h"
 #include "world/feature.h"
 #include "world/frame.h"
 #include "world/map.h"
@@ -883,6 +884,7 @@ void level_setup() {
     level_tile_sheet = level_load_image(level_tileset_name.data(), level_tile_sheet_width, level_tile_sheet_height);
 
     level_load_map();
+    tile_randomise_water();
     level_alloc_buildings();
 
     level_sprites32 = level_load_image(level_graphics_index.slot[gfx_slot::sprites32].data(), level_sprites32_width,
@@ -895,6 +897,7 @@ void level_setup() {
     level_alloc_units();
     level_load_start_units();
     level_place_buildings();
+    sky_clouds_load();
     lure_init_all();
 
     game_shake_active = 0;
@@ -902,6 +905,8 @@ void level_setup() {
     panel_tools_reset();
     level_load_invention_tables();
     pointer_reset();
+    sky_init();
+    sky_clouds_start();
     level_spawn_map_objects();
     level_reset_missiles();
     view_set_geometry();
@@ -915,6 +920,7 @@ void level_teardown() {
     pool_free(&feature_array);
     level_free_invention_slots();
     tile_anim_free();
+    sky_clouds_unload();
     gfx_image_free(&level_tile_sheet);
     pool_free(&map_cells);
     level_free_unit_sheets();

@@ -1,4 +1,4 @@
-#include "world/blockanim.h"
+#include "world/session.h"
 
 #include <algorithm>
 #include <cstring>
@@ -30,12 +30,12 @@
 #include "things/thing.h"
 #include "things/thing_spawn.h"
 #include "things/thing_spawners.h"
+#include "world/blockanim.h"
 #include "world/daynight.h"
 #include "world/frame.h"
 #include "world/level.h"
 #include "world/rand.h"
 #include "world/score.h"
-#include "world/session.h"
 #include "world/stats.h"
 #include "world/tick.h"
 #if !POG_EDITION_SOLO

@@ -72,3 +72,8 @@ void disc_write_fonts(const Disc& disc);
 void disc_write_screens(const Disc& disc);
 void disc_write_shell(const Disc& disc);
 void disc_write_levels(const Disc& disc);
+// "CLOUDS" and each graphics set's block animations (tools/pogdata/disc_env.cpp).
+void disc_write_env(const Disc& disc);
+Bytes disc_clouds_picture();
+Bytes disc_block_anim_pictures(int graphics_set);
+Bytes disc_block_anim_steps(int graphics_set);
