@@ -32,7 +32,7 @@ struct EnvWorld {
     std::vector<std::uint8_t> cloud_px = std::vector<std::uint8_t>(cloud_image_w * cloud_image_h, 1);
     std::vector<std::uint8_t> palette = std::vector<std::uint8_t>(768, 180);
     std::vector<std::uint8_t> night = std::vector<std::uint8_t>(768, 20);
-    LevelImage sheet_image{};
+    Image sheet_image{};
 
     EnvWorld() {
         pool_init(pool_session_size, pool_session_rows);

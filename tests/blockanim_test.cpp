@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/bytes.h"
+#include "platform/gfx.h"
 #include "platform/rng.h"
 #include "support/test_support.h"
 #include "tools/pogdata/disc.h"
@@ -22,7 +23,7 @@ namespace {
 struct BlockAnimFixture : ::testing::Test {
     ScopedPool pool;
     std::vector<std::uint8_t> sheet = std::vector<std::uint8_t>(tile_gfxanim_sheet_pictures * tile_picture_bytes, 0);
-    LevelImage image{sheet.data(), 16, 16 * 1280, 8};
+    Image image{sheet.data(), 16, 16 * 1280, 8};
 
     BlockAnimFixture() {
         tile_gfxanim_alloc();
