@@ -1,5 +1,9 @@
 #include "creatures/building.h"
 
+#include "things/object.h"
+#include "world/level.h"
+#include "world/map.h"
+
 Building* building_array = nullptr;
 Building* building_current = nullptr;
 
@@ -102,4 +106,36 @@ void building_write(ByteWriter& w, const Building& b) {
     w.u8(b.send_mode);
     w.u8(b.causer);
     w.u8(b.reserved);
+}
+
+std::int16_t building_site_last_x = -1;
+std::int16_t building_site_last_y = -1;
+
+std::uint8_t building_site_ok(std::int16_t px, std::int16_t py, std::uint8_t type) {
+    building_site_last_x = -1;
+    building_site_last_y = -1;
+    if (type >= building_type_count) return 0;
+    const int w = building_type_width[type];
+    const int h = building_type_height[type];
+    const int overlay = level_graphics_index.overlay_w[type];
+    const int cx = px / 16 - w / 2;
+    const int cy = py / 16 - (h - 3) - 1;
+    map_probe_x = static_cast<std::int16_t>(cx * 16);
+    map_probe_y = static_cast<std::int16_t>(cy * 16);
+    if (cx < 0 || cy < 0 || !map_probe()) return 0;
+    if (object_ground_in_rect(static_cast<std::int16_t>(cx), static_cast<std::int16_t>(cy),
+                              static_cast<std::int16_t>(w), static_cast<std::int16_t>(h)))
+        return 0;
+    if (!(cy + h + 1 < map_height - 1 && cx + w < map_width - 1 && cy - 1 > 0 && cx - overlay > 0)) return 0;
+    for (int y = cy - (h - 2); y <= cy + 4; ++y) {
+        for (int x = cx - overlay; x <= cx + w - 1; ++x) {
+            building_site_last_x = static_cast<std::int16_t>(x);
+            building_site_last_y = static_cast<std::int16_t>(y);
+            // Rows above the map (possible for the tall types) are no site.
+            if (y < 0 || y >= map_height || x < 0 || x >= map_width) return 0;
+            const std::uint16_t code = map_cells[map_row_offsets[y] + x];
+            if (!(code <= 39 || (code >= tile_blocking_first && code <= tile_variant_last))) return 0;
+        }
+    }
+    return 1;
 }

@@ -81,3 +81,12 @@ constexpr std::array<std::uint8_t, building_type_count> building_type_capacity{1
 extern Building* building_array;
 // The building being acted on (none: null).
 extern Building* building_current;
+
+// The last cell the site test examined (-1, -1 before the first).
+extern std::int16_t building_site_last_x;
+extern std::int16_t building_site_last_y;
+// 1 when a building of the type may be raised with its reference point at
+// pixel (px, py): its top-left cell is on the map (left in the map probe
+// results), no ground mover stands on the footprint, the site keeps clear of
+// the map's edges and every cell around it is plain ground.
+std::uint8_t building_site_ok(std::int16_t px, std::int16_t py, std::uint8_t type);

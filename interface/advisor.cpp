@@ -7,6 +7,7 @@ std::int16_t msg_text[4];
 std::uint8_t advisor_state[4];
 std::uint8_t advisor_gesture[4];
 std::uint8_t advisor_step[4];
+std::uint8_t msg_enabled[4];
 std::uint8_t advisor_erase_frames = 0;
 
 int advisor_shown() {

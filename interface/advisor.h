@@ -9,6 +9,7 @@ extern std::int16_t msg_text[4];        // the posted text id
 extern std::uint8_t advisor_state[4];   // 0 hidden, 1 arriving, 2..10 on show, 11 leaving
 extern std::uint8_t advisor_gesture[4]; // state to play for the posted text
 extern std::uint8_t advisor_step[4];    // step within the state's animation
+extern std::uint8_t msg_enabled[4];     // 1 while the player's texts go to the advisor
 // Frames on which the advisor's area is still to be redrawn.
 extern std::uint8_t advisor_erase_frames;
 

@@ -1,5 +1,31 @@
 // The play-field pointer.
 #pragma once
 
+#include <cstdint>
+
+// What the pointer of the row being processed is over, recomputed every frame.
+struct PointerContext {
+    std::int16_t rel_x = 0;  // relative to the panel or screen under the pointer; -1, -1 outside
+    std::int16_t rel_y = 0;
+    std::uint8_t left_only = 0;  // buttons == 1
+    std::uint8_t right_only = 0; // buttons == 2
+    std::uint8_t no_button = 0;  // buttons == 0
+    std::uint8_t in_bar = 0;
+    std::uint8_t over_panel = 0;
+    std::uint8_t over_overview = 0;
+    std::uint8_t on_options = 0;
+    std::uint8_t on_exit = 0;
+    std::uint8_t on_bscreen = 0;
+    std::uint8_t on_type = 0;
+    std::uint8_t on_invscreen = 0;
+    std::uint8_t steering = 0;
+    std::uint8_t order_rect = 0;
+    std::uint8_t class_rect = 0;
+    std::uint8_t over_object = 0;
+    std::uint8_t over_thing = 0;
+};
+
+extern PointerContext pointer_hits;
+
 // Clears the pointer part of the local control row.
 void pointer_reset();

@@ -1,5 +1,6 @@
 #include "network/turn.h"
 
+#include "network/cmd.h"
 #include "network/net.h"
 #include "world/session.h"
 #include "platform/cfg.h"
@@ -13,11 +14,14 @@ std::int8_t sim_frame_count = 0;
 std::int8_t sim_wait_count = 0;
 std::uint8_t sim_wait_beat = 0;
 
-// The command lists and the game messages are not built yet: a turn carries
-// no orders and is sent to nobody, so only a machine playing alone completes
-// its turns. What is kept is the engine's timing, which decides the steps.
+// The turn buffer, the executors and the game messages are not built yet: a
+// turn is sent to nobody and its orders do not run, so only a machine playing
+// alone completes its turns. What is kept is the engine's timing, which
+// decides the steps, and the emptying of the outgoing list at each send.
 void turn_send() {
     if (turn_waiting == 1) return;
+    cmd_list_clear(cmd_outgoing.data(), 1);
+    cmd_outgoing_next = cmd_next_free(cmd_outgoing);
     sim_wait_count = sim_frame_count;
     sim_wait_beat = sim_step_due;
     turn_waiting = 1;

@@ -92,3 +92,18 @@ void object_restart_sounds() {
             sfx_play(static_cast<std::uint8_t>(166 + level_graphics_set), 0, o.x, o.y, 0, &o.channel);
     }
 }
+
+std::uint8_t object_ground_in_rect(std::int16_t cx, std::int16_t cy, std::int16_t w, std::int16_t h) {
+    if (!object_pool) return 0;
+    const int x0 = cx * 16, x1 = (cx + w) * 16 - 1;
+    const int y0 = cy * 16, y1 = (cy + h) * 16 - 1;
+    for (int i = 0; i < object_max && object_pool[i].x != level_free_marker; ++i) {
+        const SpecialObject& o = object_pool[i];
+        if (!o.active || o.kind != 1) continue;
+        const int bottom = o.y + 31;
+        const bool row = bottom >= y0 && bottom <= y1;
+        const bool col = (o.x >= x0 && o.x <= x1) || (o.x + 31 >= x0 && o.x + 31 <= x1);
+        if (row && col) return 1;
+    }
+    return 0;
+}

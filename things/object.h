@@ -54,3 +54,7 @@ extern std::array<SpecialObject*, 4> object_owned;
 // After sound effects are switched back on: every active ground mover and
 // flying machine that had an engine channel gets a new one.
 void object_restart_sounds();
+
+// 1 when a ground mover's bottom edge lies within the rows, and its left or
+// right edge within the columns, of the w x h cell rectangle at cell (cx, cy).
+std::uint8_t object_ground_in_rect(std::int16_t cx, std::int16_t cy, std::int16_t w, std::int16_t h);

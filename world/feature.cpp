@@ -1,5 +1,12 @@
 #include "world/feature.h"
 
+#include <cstddef>
+
+#include "creatures/unit.h"
+#include "interface/control.h"
+#include "interface/hand.h"
+#include "world/level.h"
+
 MapFeature* feature_array = nullptr;
 std::uint16_t feature_capacity = 0;
 
@@ -29,4 +36,70 @@ void feature_write(ByteWriter& w, const MapFeature& f) {
     w.zeros(1);
     w.i16(f.linked_cell_x);
     w.i16(f.linked_cell_y);
+}
+
+FeatureProbe feature_probe{};
+MapFeature* feature_current = nullptr;
+
+void feature_find_at() {
+    feature_current = nullptr;
+    if (!feature_array) return;
+    const int cx = feature_probe.cell_x;
+    const int cy = feature_probe.cell_y;
+    for (int i = 0; i < feature_capacity; ++i) {
+        MapFeature& f = feature_array[i];
+        if (f.cell_x == level_free_marker) return;
+        if (f.cell_x <= cx && cx <= f.cell_x + f.w && f.cell_y <= cy && cy <= f.cell_y + f.h) {
+            feature_current = &f;
+            return;
+        }
+    }
+}
+
+void feature_delete_current() {
+    if (!feature_array || !feature_current) return;
+    const std::ptrdiff_t start = feature_current - feature_array;
+    if (start < 0 || start >= feature_capacity) return;
+    for (std::ptrdiff_t i = start; i < feature_capacity; ++i) {
+        feature_array[i] = feature_array[i + 1];
+        if (feature_array[i].cell_x == level_free_marker) return;
+    }
+    feature_array[feature_capacity].cell_x = level_free_marker;
+}
+
+namespace {
+
+// The types' touch effects come with the feature types; until then a touch
+// finds its feature and changes nothing.
+void feature_touch_none() {}
+
+}  // namespace
+
+const std::array<FeatureHandler, feature_type_count> feature_touch_handlers{
+    feature_touch_none, feature_touch_none, feature_touch_none, feature_touch_none, feature_touch_none,
+    feature_touch_none, feature_touch_none, feature_touch_none, feature_touch_none, feature_touch_none,
+    feature_touch_none, feature_touch_none, feature_touch_none, feature_touch_none, feature_touch_none,
+    feature_touch_none, feature_touch_none, feature_touch_none, feature_touch_none, feature_touch_none,
+    feature_touch_none,
+};
+
+void feature_enter(std::uint8_t skip_position_test) {
+    FeatureProbe& p = feature_probe;
+    p.used_up = 0;
+    p.skip_position_test = skip_position_test;
+    // Cleared first so that a touch that does nothing never reports the
+    // effect of an earlier one.
+    p.effect_happened = 0;
+    feature_find_at();
+    if (!feature_current) return;
+    UnitRecord* u = unit_current;
+    if (!u) return;
+    const int holder = control_cur_player;
+    if (holder >= 0 && holder < 4) {
+        const HandHeld& h = hand_held[holder];
+        if (h.kind == hand_kind_creature && static_cast<std::uint16_t>(h.id) == u->serial && u->state == 6) return;
+    }
+    p.player = u->team;
+    if (feature_current->type < feature_type_count) feature_touch_handlers[feature_current->type]();
+    if (p.used_up) feature_delete_current();
 }

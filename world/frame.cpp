@@ -30,6 +30,7 @@
 #include "world/stats.h"
 #include "world/tick.h"
 #if !POG_EDITION_SOLO
+#include "network/cmd.h"
 #include "network/cmd_issue.h"
 #include "network/net.h"
 #include "network/turn.h"
@@ -132,8 +133,10 @@ void clip_whole_screen() {
 }  // namespace
 
 void game_frame_begin() {
-    // (The outgoing command slot and the pointer's movement come with the
-    // command queue and the play-field pointer.)
+#if !POG_EDITION_SOLO
+    cmd_outgoing_next = cmd_next_free(cmd_outgoing);
+#endif
+    // (The pointer's movement comes with the play-field pointer.)
     control_cur_player = control_local_player;
     control_current = &control_table[static_cast<std::size_t>(control_local_player & 3)];
 }

@@ -6,13 +6,24 @@
 #include "creatures/lure.h"
 #include "creatures/unit_slots.h"
 #include "creatures/unit_state.h"
+#include "interface/advisor.h"
 #include "interface/control.h"
+#include "interface/msg.h"
+#include "interface/pointer.h"
 #include "platform/sfx.h"
 #include "things/thing.h"
+#include "things/thing_spawn.h"
+#include "world/feature.h"
 #include "world/stats.h"
 
 #include "world/sim.h"
 #include "world/terrain.h"
+
+#if !POG_EDITION_SOLO
+#include "network/cmd.h"
+#include "network/marker.h"
+#include "network/net.h"
+#endif
 
 // ---------------------------------------------------------------- storage
 std::int32_t map_storage_count() {
@@ -662,3 +673,163 @@ void map_lure_flag_sound(std::uint8_t player, std::int16_t x, std::int16_t y) {
     if (f.set && (f.x >> 4) == (x >> 4) && (f.y >> 4) == (y >> 4)) return;
     sfx_play(150, sfx_mode_player, x, y, player, nullptr);
 }
+
+// ---------------------------------------------------------------- the tools' clicks
+void terrain_tool_issue() {
+    PlayerControl* c = control_current;
+    if (!c) return;
+    const std::uint8_t player = static_cast<std::uint8_t>(control_cur_player & 3);
+    TerrainToolRequest& q = terrain_tool_request;
+    q.x = c->map_x;
+    q.y = c->map_y;
+    q.mode = terrain_tool_test;
+    terrain_tool_check(player, 0, 0);
+    if (!q.refused) c->cell_marker = 1;
+    if (pointer_hits.no_button || q.refused) {
+        q.last_x = -1;
+        q.last_y = -1;
+        c->click_latch = 0;
+        return;
+    }
+    c->click_latch = 1;
+    q.mode = pointer_hits.left_only ? terrain_tool_water : terrain_tool_land;
+#if POG_EDITION_SOLO
+    // The change is made at once: the check decides alone, with its energy
+    // tests and its exception for the last changed line.
+    terrain_tool_check(player, level_settings.to_water_cost(), level_settings.to_land_cost());
+#else
+    const std::uint8_t cls = tile_class_of(map_cells[q.cell_index]);
+    if (q.mode == terrain_tool_water && cls == tile_class_water) terrain_tool_refuse(terrain_refuse_is_water);
+    if (q.mode == terrain_tool_land && (cls == tile_class_ground || cls == tile_class_shore))
+        terrain_tool_refuse(terrain_refuse_is_land);
+#endif
+    if (q.refused) {
+        if (msg_enabled[player]) msg_post(q.reason, 3, player);
+        return;
+    }
+#if POG_EDITION_SOLO
+    if (q.mode == terrain_tool_water) {
+        if (terrain_tool_to_water(level_settings.to_water_cost(), player))
+            sfx_play(21, sfx_mode_player, q.x, q.y, player, nullptr);
+    } else if (terrain_tool_to_land(level_settings.to_land_cost(), player)) {
+        sfx_play(22, sfx_mode_player, q.x, q.y, player, nullptr);
+    }
+#else
+    if (!cmd_outgoing_next) return;
+    const auto x = static_cast<std::int16_t>(q.cell_x * 16);
+    const auto y = static_cast<std::int16_t>(q.cell_y * 16);
+    cmd_begin(3, player);
+    cmd_scratch.set_i16(8, x);
+    cmd_scratch.set_i16(10, y);
+    cmd_scratch.set_u8(12, q.mode);
+    if (cmd_queue_scratch()) {
+        if (q.mode == terrain_tool_water)
+            marker_place(x, y, marker_state_to_water, 17, player);
+        else
+            marker_place(x, y, marker_state_to_land, 18, player);
+    }
+#endif
+}
+
+std::uint8_t map_lure_flag_issue() {
+    PlayerControl* c = control_current;
+    if (!c) return 0;
+    const std::uint8_t player = static_cast<std::uint8_t>(control_cur_player & 3);
+    const std::int16_t x = c->map_x;
+    const std::int16_t y = c->map_y;
+    if (level_settings.challenge() == 1 || building_site_ok(x, y, 0)) {
+        c->cursor = 6;
+        if (!pointer_hits.left_only) return 1;
+#if POG_EDITION_SOLO
+        map_lure_flag_sound(player, x, y);
+        MapLureFlag& flag = map_lure_flags[player];
+        if (flag.set) lure_remove(0, flag.x, flag.y, player, player);
+        flag.x = x;
+        flag.y = y;
+        flag.set = 1;
+        lure_add(0, x, y, player, player);
+#else
+        if (cmd_outgoing_next) {
+            cmd_begin(2, player);
+            cmd_scratch.set_i16(8, x);
+            cmd_scratch.set_i16(10, y);
+            cmd_duplicate_found = cmd_find_duplicate(cmd_scratch, cmd_outgoing);
+            if (Command* queued = cmd_duplicate_found) {
+                queued->sub_turn = cmd_scratch.sub_turn;
+                queued->stamp = cmd_scratch.stamp;
+                queued->set_i16(8, x);
+                queued->set_i16(10, y);
+                for (FeedbackMarker& m : feedback_markers) {
+                    if (m.state == marker_state_lure_flag && m.sub_kind == player) {
+                        m.x = x;
+                        m.y = y;
+                        break;
+                    }
+                }
+            } else if (cmd_queue_scratch()) {
+                marker_place(x, y, marker_state_lure_flag, 11, player);
+            }
+        }
+#endif
+        c->click_latch = 1;
+        return 1;
+    }
+    c->cursor = 0;
+    if (!pointer_hits.left_only) return 1;
+    std::int16_t text = 36;
+    if (map_building_at(x, y) >= 0) {
+        if (building_current->owner == player) return 0;
+        text = building_current->state == building_state_building ? 4 : 71;
+    }
+    if (msg_enabled[player]) msg_post(text, 3, player);
+    sfx_play_error_for(player);
+    return 1;
+}
+
+// ---------------------------------------------------------------- features and buildings
+std::uint8_t map_unit_touch_feature(std::uint8_t skip_position_test) {
+    const UnitRecord* u = unit_current;
+    if (!u) return 0;
+    map_probe_x = static_cast<std::int16_t>(u->x + 8);
+    map_probe_y = static_cast<std::int16_t>(u->y + 15);
+    if (!map_probe()) return 0;
+    const std::uint16_t tile = map_probe_tile;
+    if (tile == 232 || tile == 233 || tile == 252 || tile == 253) return 0;
+    if (tile < tile_feature_first || tile > tile_feature_last) return 0;
+    feature_probe.cell_x = map_probe_cell_x;
+    feature_probe.cell_y = map_probe_cell_y;
+    feature_probe.sub_x = map_probe_sub_x;
+    feature_probe.sub_y = map_probe_sub_y;
+    feature_probe.tile = tile;
+    feature_enter(skip_position_test);
+    return feature_probe.effect_happened;
+}
+
+#if !POG_EDITION_SOLO
+std::uint8_t map_unit_enter_building() {
+    const UnitRecord* u = unit_current;
+    if (!u) return 0;
+    if (map_building_at(static_cast<std::int16_t>(u->x + 8), static_cast<std::int16_t>(u->y + 15)) < 0) return 0;
+    const Building& b = *building_current;
+    thing_spawn(31, u->x, u->y, 0, 0, 0, 4, 0, 16, 0, 0);
+    if (u->team == net_local_player) {
+        const std::size_t slot = 12 + 2 * static_cast<std::size_t>(unit_class_of(*u) & 3);
+        cmd_begin(29, u->team);
+        cmd_scratch.sub_turn = static_cast<std::uint16_t>(cmd_scratch.sub_turn + 1);
+        cmd_scratch.set_i16(8, b.cell_x);
+        cmd_scratch.set_i16(10, b.cell_y);
+        cmd_scratch.set_u8(20, u->team);
+        // A queued entry into the same building takes the unit even when the
+        // list is full, so that it is not lost from the map and the building.
+        cmd_duplicate_found = cmd_find_duplicate(cmd_scratch, cmd_outgoing);
+        if (Command* queued = cmd_duplicate_found) {
+            queued->set_u16(slot, static_cast<std::uint16_t>(queued->u16_at(slot) + 1));
+        } else {
+            cmd_scratch.set_u16(slot, 1);
+            cmd_queue_scratch();
+        }
+    }
+    unit_dying = 1;
+    return 1;
+}
+#endif

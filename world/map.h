@@ -232,13 +232,35 @@ std::uint8_t terrain_tool_to_water(std::int32_t cost, std::uint8_t player);
 // the map or already ground or shore.
 std::uint8_t terrain_tool_to_land(std::int32_t cost, std::uint8_t player);
 
+// The local player's click with the tool selected, at the pointer's map
+// position: the cell frame is asked for while the cell could change; a held
+// button (left: to water, else to land) orders the change, and a refusal
+// posts its reason to the player's advisor when its messages are on.
+void terrain_tool_issue();
+
 // ---------------------------------------------------------------- hops
 // Looks for plain ground two cells from unit_current's foot point, starting
 // with its facing and turning right; the first found becomes its target and
 // it starts hopping there. 1 when it is then hopping (state 40).
 std::uint8_t map_unit_find_adjacent();
 
+// ---------------------------------------------------------------- features and buildings
+// unit_current's foot point on a feature tile (180..339, except 232, 233, 252
+// and 253) touches that feature; the answer is whether it took effect. A
+// non-zero skip_position_test touches it wherever in the cell the foot is.
+std::uint8_t map_unit_touch_feature(std::uint8_t skip_position_test);
+#if !POG_EDITION_SOLO
+// unit_current's foot point in a building: a puff at the unit, the unit leaves
+// the map, and its owner's machine orders its entry (1). 0 when no building.
+std::uint8_t map_unit_enter_building();
+#endif
+
 // ---------------------------------------------------------------- the lure flag
+// The local player's click with the lure-flag tool at the pointer's map
+// position: on a site a building could take, the left button moves the
+// player's flag there (1); elsewhere the left button is refused with a reason
+// and the error sound (1), except on the player's own building (0).
+std::uint8_t map_lure_flag_issue();
 // Sound 150 for the player alone, unless the player's lure flag is set in the
 // same cell as (x, y).
 void map_lure_flag_sound(std::uint8_t player, std::int16_t x, std::int16_t y);

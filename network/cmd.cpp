@@ -1,0 +1,166 @@
+#include "network/cmd.h"
+
+#include "network/turn.h"
+#include "world/session.h"
+#include "world/tick.h"
+
+namespace {
+
+constexpr std::size_t cmd_payload_start = 8;
+
+// Payload index of a record offset, or the payload size when the value of
+// width bytes would not lie inside the payload.
+std::size_t cmd_payload_index(std::size_t offset, std::size_t width) {
+    if (offset < cmd_payload_start || offset + width > cmd_record_size) return cmd_payload_size;
+    return offset - cmd_payload_start;
+}
+
+}  // namespace
+
+std::uint8_t Command::u8_at(std::size_t offset) const {
+    const std::size_t i = cmd_payload_index(offset, 1);
+    return i < cmd_payload_size ? payload[i] : 0;
+}
+
+std::uint16_t Command::u16_at(std::size_t offset) const {
+    const std::size_t i = cmd_payload_index(offset, 2);
+    if (i >= cmd_payload_size) return 0;
+    return static_cast<std::uint16_t>(payload[i] | (payload[i + 1] << 8));
+}
+
+std::uint32_t Command::u32_at(std::size_t offset) const {
+    const std::size_t i = cmd_payload_index(offset, 4);
+    if (i >= cmd_payload_size) return 0;
+    return static_cast<std::uint32_t>(payload[i]) | (static_cast<std::uint32_t>(payload[i + 1]) << 8) |
+           (static_cast<std::uint32_t>(payload[i + 2]) << 16) | (static_cast<std::uint32_t>(payload[i + 3]) << 24);
+}
+
+void Command::set_u8(std::size_t offset, std::uint8_t v) {
+    const std::size_t i = cmd_payload_index(offset, 1);
+    if (i < cmd_payload_size) payload[i] = v;
+}
+
+void Command::set_u16(std::size_t offset, std::uint16_t v) {
+    const std::size_t i = cmd_payload_index(offset, 2);
+    if (i >= cmd_payload_size) return;
+    payload[i] = static_cast<std::uint8_t>(v);
+    payload[i + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+void Command::set_u32(std::size_t offset, std::uint32_t v) {
+    const std::size_t i = cmd_payload_index(offset, 4);
+    if (i >= cmd_payload_size) return;
+    for (std::size_t k = 0; k < 4; ++k) payload[i + k] = static_cast<std::uint8_t>(v >> (8 * k));
+}
+
+void cmd_read(ByteReader& r, Command& c) {
+    c.kind = r.u8();
+    c.player = r.u8();
+    c.sub_turn = r.u16();
+    c.stamp = r.u32();
+    r.bytes(c.payload.data(), c.payload.size());
+}
+
+void cmd_write(ByteWriter& w, const Command& c) {
+    w.u8(c.kind);
+    w.u8(c.player);
+    w.u16(c.sub_turn);
+    w.u32(c.stamp);
+    w.bytes(c.payload.data(), c.payload.size());
+}
+
+// ---------------------------------------------------------------- the outgoing list
+CommandList cmd_outgoing{};
+Command* cmd_outgoing_next = &cmd_outgoing[0];
+std::int16_t cmd_outgoing_count = 0;
+Command cmd_scratch{};
+Command* cmd_duplicate_found = nullptr;
+
+void cmd_list_clear(Command* list, int n) {
+    for (int i = 0; i < n * cmd_list_records; ++i) list[i] = Command{};
+}
+
+Command* cmd_next_free(CommandList& list) {
+    cmd_scratch = Command{};
+    cmd_scratch.kind = 0;
+    for (int i = 0; i < cmd_list_orders; ++i) {
+        if (list[static_cast<std::size_t>(i)].kind == cmd_kind_empty) {
+            cmd_outgoing_count = static_cast<std::int16_t>(i);
+            return &list[static_cast<std::size_t>(i)];
+        }
+    }
+    cmd_outgoing_count = cmd_list_orders;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- duplicates
+namespace {
+
+std::uint8_t dup_never(const Command&, const Command&) { return 0; }
+std::uint8_t dup_always(const Command&, const Command&) { return 1; }
+
+bool same_cell(const Command& a, const Command& b) {
+    return (a.i16_at(8) >> 4) == (b.i16_at(8) >> 4) && (a.i16_at(10) >> 4) == (b.i16_at(10) >> 4);
+}
+bool same_point(const Command& a, const Command& b) {
+    return a.i16_at(8) == b.i16_at(8) && a.i16_at(10) == b.i16_at(10);
+}
+
+std::uint8_t dup_invention(const Command& a, const Command& b) {
+    return a.player == b.player && same_cell(a, b) && a.u8_at(14) == b.u8_at(14);
+}
+std::uint8_t dup_player(const Command& a, const Command& b) { return a.player == b.player; }
+std::uint8_t dup_terrain(const Command& a, const Command& b) { return a.u8_at(12) == b.u8_at(12) && same_cell(a, b); }
+std::uint8_t dup_point(const Command& a, const Command& b) { return same_point(a, b); }
+std::uint8_t dup_word8(const Command& a, const Command& b) { return a.u16_at(8) == b.u16_at(8); }
+std::uint8_t dup_dword8(const Command& a, const Command& b) { return a.u32_at(8) == b.u32_at(8); }
+std::uint8_t dup_point_team(const Command& a, const Command& b) {
+    return same_point(a, b) && a.u8_at(20) == b.u8_at(20);
+}
+
+constexpr CmdDuplicateTest N = dup_never;
+
+}  // namespace
+
+const std::array<CmdDuplicateTest, cmd_kind_count> cmd_duplicate_tests{
+    dup_invention, N, dup_player, dup_terrain,                  // 0..3
+    N, N, N, N, N, N, N, N, N,                                  // 4..12
+    dup_point, N, dup_point, N,                                 // 13..16
+    dup_word8, dup_word8,                                       // 17, 18
+    N, N, N, N, N, N,                                           // 19..24
+    dup_dword8, dup_dword8, N, N,                               // 25..28
+    dup_point_team, dup_point_team, N,                          // 29..31
+    dup_always, dup_always, dup_always,                         // 32..34
+};
+
+Command* cmd_find_duplicate(const Command& fresh, CommandList& list) {
+    if (fresh.kind >= cmd_kind_count) return nullptr;
+    const CmdDuplicateTest test = cmd_duplicate_tests[fresh.kind];
+    for (Command& queued : list) {
+        if (queued.kind == cmd_kind_empty) break;
+        if (queued.kind == fresh.kind && test(fresh, queued)) return &queued;
+    }
+    return nullptr;
+}
+
+std::uint8_t cmd_is_duplicate(const Command& fresh, CommandList& list) {
+    return cmd_find_duplicate(fresh, list) ? 1 : 0;
+}
+
+// ---------------------------------------------------------------- issuing
+void cmd_begin(std::uint8_t kind, std::uint8_t player) {
+    cmd_scratch = Command{};
+    cmd_scratch.kind = kind;
+    cmd_scratch.player = player;
+    const auto period = static_cast<std::uint32_t>(static_cast<std::uint16_t>(turn_period));
+    cmd_scratch.sub_turn = static_cast<std::uint16_t>(period == 0 ? 0 : game_tick_count % period);
+    cmd_scratch.stamp = game_frame_counter;
+}
+
+std::uint8_t cmd_queue_scratch() {
+    if (!cmd_outgoing_next) return 0;
+    if (cmd_is_duplicate(cmd_scratch, cmd_outgoing)) return 0;
+    *cmd_outgoing_next = cmd_scratch;
+    cmd_outgoing_next = cmd_next_free(cmd_outgoing);
+    return 1;
+}

@@ -1,0 +1,75 @@
+// Orders of the network edition: the 25-byte Command record, the outgoing
+// list the local player's interface queues into, and the duplicate tests that
+// keep a repeated order from filling the list.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/bytes.h"
+
+constexpr std::uint8_t cmd_kind_empty = 0xFF;
+constexpr std::uint8_t cmd_kind_count = 35;
+constexpr std::size_t cmd_payload_size = 17;
+constexpr std::size_t cmd_record_size = 25;
+
+// Payload offsets are given as offsets into the whole record (8 = first
+// payload byte); bytes a kind does not use stay 0.
+struct Command {
+    std::uint8_t kind = cmd_kind_empty;  // 0..34; 0xFF = empty record, end of a list
+    std::uint8_t player = 0;             // sender 0..3
+    std::uint16_t sub_turn = 0;
+    std::uint32_t stamp = 0;             // sender's game_frame_counter
+    std::array<std::uint8_t, cmd_payload_size> payload{};
+
+    std::uint8_t u8_at(std::size_t offset) const;
+    std::uint16_t u16_at(std::size_t offset) const;
+    std::int16_t i16_at(std::size_t offset) const { return static_cast<std::int16_t>(u16_at(offset)); }
+    std::uint32_t u32_at(std::size_t offset) const;
+    void set_u8(std::size_t offset, std::uint8_t v);
+    void set_u16(std::size_t offset, std::uint16_t v);
+    void set_i16(std::size_t offset, std::int16_t v) { set_u16(offset, static_cast<std::uint16_t>(v)); }
+    void set_u32(std::size_t offset, std::uint32_t v);
+};
+
+// The stored (wire) form: 25 bytes, little-endian, fields in order.
+void cmd_read(ByteReader& r, Command& c);
+void cmd_write(ByteWriter& w, const Command& c);
+
+// The outgoing list: records 0..15 hold orders, record 16 always stays empty.
+constexpr int cmd_list_records = 17;
+constexpr int cmd_list_orders = 16;
+using CommandList = std::array<Command, cmd_list_records>;
+
+extern CommandList cmd_outgoing;
+// First empty record among 0..15, or null when all 16 hold orders.
+extern Command* cmd_outgoing_next;
+// Index of that record, 16 when the list is full.
+extern std::int16_t cmd_outgoing_count;
+// The order an issuer fills before the duplicate test.
+extern Command cmd_scratch;
+// The queued record cmd_find_duplicate last returned (null when none).
+extern Command* cmd_duplicate_found;
+
+// Clears n lists of 17 records starting at list: every record zeroed and empty.
+void cmd_list_clear(Command* list, int n);
+// Zeroes cmd_scratch; returns the first empty record of 0..15 and sets
+// cmd_outgoing_count to its index; with none, 16 and null.
+Command* cmd_next_free(CommandList& list);
+
+// 1 when the queued record counts as a duplicate of the new one (same kind).
+using CmdDuplicateTest = std::uint8_t (*)(const Command& fresh, const Command& queued);
+extern const std::array<CmdDuplicateTest, cmd_kind_count> cmd_duplicate_tests;
+
+// The first record before the list's end with the kind of fresh that its
+// kind's test calls a duplicate, or null.
+Command* cmd_find_duplicate(const Command& fresh, CommandList& list);
+// 1 when cmd_find_duplicate would find one.
+std::uint8_t cmd_is_duplicate(const Command& fresh, CommandList& list);
+
+// Starts an order in cmd_scratch: zeroed, with the kind, the player, the
+// sub-turn game_tick_count mod turn_period and the stamp game_frame_counter.
+void cmd_begin(std::uint8_t kind, std::uint8_t player);
+// Queues cmd_scratch into the outgoing list unless the list is full or an
+// equal order is queued; 1 when it was queued.
+std::uint8_t cmd_queue_scratch();
