@@ -165,29 +165,30 @@ TEST_F(CloudFixture, StartSpreadsSixtyFourCloudsFromTheEdgesOverTheMap) {
 }
 
 TEST_F(CloudFixture, ShadowsDarkenOnlyUnderCloudPixelsInsideTheView) {
+    // The view origin is the screen's top-left; the play field is (8, 4)..(40, 20).
     std::vector<std::uint8_t> screen(64 * 32, 5);
     const SkyView view{screen.data(), 64, 64, 32, 8, 4, 40, 20, 0};
     control_local_player = 0;
     control_table[0].view_x = 100;
     control_table[0].view_y = 200;
-    put(0, 110, 203);  // its cloud pixel lands at screen (18, 7)
-    put(1, 90, 200);   // pixel at view-relative (-10, 0): outside
+    put(0, 110, 205);  // its cloud pixel lands at screen (10, 5)
+    put(1, 104, 200);  // pixel at (4, 0): outside the play field
     opt_clouds = 1;
     sky_clouds_draw(view);
     for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 64; ++x) EXPECT_EQ(screen[y * 64 + x], (x == 18 && y == 7) ? 0x85 : 5) << x << "," << y;
+        for (int x = 0; x < 64; ++x) EXPECT_EQ(screen[y * 64 + x], (x == 10 && y == 5) ? 0x85 : 5) << x << "," << y;
 
     // Doubled: the pixel covers 2 x 2 screen pixels.
     screen.assign(screen.size(), 5);
     const SkyView doubled{screen.data(), 64, 64, 32, 8, 4, 40, 20, 1};
     sky_clouds_draw(doubled);
-    EXPECT_EQ(screen[(4 + 6) * 64 + 8 + 20], 0x85);
-    EXPECT_EQ(screen[(4 + 7) * 64 + 8 + 21], 0x85);
+    for (auto [x, y] : {std::pair{20, 10}, {21, 10}, {20, 11}, {21, 11}}) EXPECT_EQ(screen[y * 64 + x], 0x85);
+    EXPECT_EQ(screen[9 * 64 + 20], 5);
 
     screen.assign(screen.size(), 5);
     opt_clouds = 0;
     sky_clouds_draw(view);
-    EXPECT_EQ(screen[7 * 64 + 18], 5);
+    EXPECT_EQ(screen[5 * 64 + 10], 5);
     opt_clouds = 1;
 }
 

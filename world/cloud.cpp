@@ -237,13 +237,17 @@ void sky_clouds_tick() {
 SkyView sky_view_from_screen() {
     SkyView v{};
     if (!gfx_screen || !gfx_screen->pixels) return v;
+    // The play field's clip as the frame set it, in the view's own pixels
+    // (halved while pixel-doubled).
     const int scale = view_double ? 2 : 1;
     v.pixels = gfx_screen->pixels;
     v.pitch = gfx_screen->width;
     v.screen_w = static_cast<std::int16_t>(std::min<int>(dd_screen_width, gfx_screen->width));
     v.screen_h = static_cast<std::int16_t>(std::min<int>(dd_screen_height, gfx_screen->height));
-    v.right = static_cast<std::int16_t>(std::min<int>(v.screen_w, view_width * scale));
-    v.bottom = static_cast<std::int16_t>(std::min<int>(std::min<int>(v.screen_h, view_area_height), view_height * scale));
+    v.left = static_cast<std::int16_t>(std::clamp<int>(gfx_blit.clip_left * scale, 0, v.screen_w));
+    v.top = static_cast<std::int16_t>(std::clamp<int>(gfx_blit.clip_top * scale, 0, v.screen_h));
+    v.right = static_cast<std::int16_t>(std::clamp<int>(gfx_blit.clip_right * scale, v.left, v.screen_w));
+    v.bottom = static_cast<std::int16_t>(std::clamp<int>(gfx_blit.clip_bottom * scale, v.top, v.screen_h));
     v.doubled = view_double;
     return v;
 }
@@ -254,25 +258,29 @@ void sky_clouds_draw(const SkyView& v) {
     if (!opt_clouds || !cloud_rows || !cloud_image || !v.pixels) return;
     if (control_local_player < 0 || control_local_player >= control_rows) return;
     if (v.left < 0 || v.top < 0 || v.right > v.screen_w || v.bottom > v.screen_h || v.pitch < v.screen_w) return;
+    // The view origin is the screen's top-left; the play field is the clip.
     const PlayerControl& pc = control_table[control_local_player];
     const int scale = v.doubled ? 2 : 1;
-    const int view_w = (v.right - v.left) / scale, view_h = (v.bottom - v.top) / scale;
     for (int i = 0; i < cloud_row_count && cloud_rows[i].x != cloud_free_marker; ++i) {
         const Cloud& c = cloud_rows[i];
         if (!c.active) continue;
         const int s = c.shape % cloud_shape_count;
         const int w = cloud_shape_widths[s], h = cloud_shape_heights[s];
         const int vx = c.x - pc.view_x, vy = c.y - pc.view_y;
-        if (vx <= -w || vx >= view_w || vy <= -h || vy >= view_h) continue;
+        if ((vx + w) * scale <= v.left || vx * scale >= v.right || (vy + h) * scale <= v.top || vy * scale >= v.bottom)
+            continue;
         const std::uint8_t* src = cloud_image + cloud_shape_offsets[s];
-        const int x0 = std::max(0, -vx), x1 = std::min(w, view_w - vx);
-        const int y0 = std::max(0, -vy), y1 = std::min(h, view_h - vy);
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
                 if (!src[y * cloud_image_w + x]) continue;
-                const int sx = v.left + (vx + x) * scale, sy = v.top + (vy + y) * scale;
-                for (int dy = 0; dy < scale; ++dy)
-                    for (int dx = 0; dx < scale; ++dx) v.pixels[(sy + dy) * v.pitch + sx + dx] |= 0x80;
+                for (int dy = 0; dy < scale; ++dy) {
+                    const int sy = (vy + y) * scale + dy;
+                    if (sy < v.top || sy >= v.bottom) continue;
+                    for (int dx = 0; dx < scale; ++dx) {
+                        const int sx = (vx + x) * scale + dx;
+                        if (sx >= v.left && sx < v.right) v.pixels[sy * v.pitch + sx] |= 0x80;
+                    }
+                }
             }
     }
 }

@@ -24,11 +24,13 @@
 #include "platform/pal.h"
 #include "platform/sfx.h"
 #include "things/thing.h"
+#include "world/cloud.h"
 #include "world/level.h"
 #include "world/rand.h"
 #include "world/session.h"
 #include "world/stats.h"
 #include "world/tick.h"
+#include "world/weather.h"
 #if !POG_EDITION_SOLO
 #include "network/cmd.h"
 #include "network/cmd_issue.h"
@@ -227,7 +229,10 @@ void game_frame() {
     gfx_hook_frame();
     // 9.
     game_shake_end();
+    sky_clouds_draw();
     game_draw_cell_marker();
+    // 10.
+    weather_draw();
     // 11.
     clip_whole_screen();
     // 12.
