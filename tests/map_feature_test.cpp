@@ -121,6 +121,11 @@ TEST(FeatureEnter, AUnitHeldInTheHandTouchesNothing) {
     feature_probe.player = 9;
     feature_enter(0);
     EXPECT_EQ(feature_probe.player, 9) << "held: no touch";
+    u.state = 0;
+    feature_enter(0);
+    EXPECT_EQ(feature_probe.player, POG_EDITION_SOLO ? 9 : 1)
+        << "held in another state: the network edition touches, the single-player one does not";
+    feature_probe.player = 9;
     hand_held[0] = HandHeld{hand_kind_creature, 0x1235};
     feature_enter(0);
     EXPECT_EQ(feature_probe.player, 1) << "another unit in the hand: the touch is for the unit's team";

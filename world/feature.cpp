@@ -97,7 +97,10 @@ void feature_enter(std::uint8_t skip_position_test) {
     const int holder = control_cur_player;
     if (holder >= 0 && holder < 4) {
         const HandHeld& h = hand_held[holder];
-        if (h.kind == hand_kind_creature && static_cast<std::uint16_t>(h.id) == u->serial && u->state == 6) return;
+        // The single-player hand keeps a unit out of every feature whatever its
+        // state; the network edition only while it is in the held state 6.
+        const bool held = h.kind == hand_kind_creature && static_cast<std::uint16_t>(h.id) == u->serial;
+        if (held && (POG_EDITION_SOLO || u->state == 6)) return;
     }
     p.player = u->team;
     if (feature_current->type < feature_type_count) feature_touch_handlers[feature_current->type]();
