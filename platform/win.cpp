@@ -10,6 +10,7 @@
 #include "host/host_picture.h"
 #include "host/host_resource.h"
 #include "host/host_window.h"
+#include "creatures/research.h"
 #include "interface/control.h"
 #include "interface/front.h"
 #include "interface/panel.h"
@@ -608,6 +609,23 @@ void win_shutdown() {
 void win_timer_tick(HostWindow*, std::uint32_t, std::uintptr_t, std::uint32_t) {
     ++speed_tick_count;
     ++win_tick_count;
+}
+
+void view_reset_player_control(int player) {
+    if (player < 0 || player > 3) return;
+    const auto p = static_cast<std::size_t>(player);
+    PlayerControl& c = control_table[p];
+    c.bscreen_active = c.bscreen_guard = 0;
+    c.exit_active = c.exit_guard = 0;
+    c.steer_active = c.steer_guard = 0;
+    c.overview_active = c.overview_guard = 0;
+    c.order_active = 0;
+    c.class_active = 0;
+    c.selected_slot = 6;
+    c.tool = 13;
+    invention_pending_31[p] = 0;
+    invention_pending_36_38[p] = 0;
+    panel_place();
 }
 
 void win_hook_game_start() {}

@@ -102,6 +102,11 @@ extern std::uint32_t speed_tick_count;
 extern std::uint32_t win_tick_count;
 void win_timer_tick(HostWindow* window, std::uint32_t message, std::uintptr_t id, std::uint32_t time);
 
+// Resets one player's interface state: its screens and modes closed, its
+// rectangles inactive, no invention slot or tool selected, its pending
+// inventions of kinds 31 and 36..38 cleared; then the panel is placed again.
+void view_reset_player_control(int player);
+
 // Hook points: called at their places and doing nothing.
 void win_hook_game_start();
 void win_hook_level_cycle();

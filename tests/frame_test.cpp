@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <array>
+
+#include "creatures/lure.h"
 #include "creatures/research.h"
 #include "creatures/unit.h"
 #include "interface/control.h"
@@ -12,6 +15,8 @@
 #include "interface/profile.h"
 #include "platform/gfx.h"
 #include "platform/key.h"
+#include "things/object.h"
+#include "world/level.h"
 #include "world/session.h"
 #include "world/stats.h"
 #include "world/tick.h"
@@ -243,4 +248,50 @@ TEST(Frame, TheShakeMovesEveryViewOnOddFramesOnlyAndNeverAboveTheMap) {
     EXPECT_EQ(control_table[3].view_y, 100);
     game_shake_end();
     game_frame_counter = 0;
+}
+
+TEST(Frame, AnEliminatedTeamLeavesItsObjectsToNobodyAndItsInterfaceClosed) {
+    std::array<SpecialObject, 4> objects{};
+    for (auto& o : objects) o.x = level_free_marker;
+    objects[0] = {};
+    objects[0].active = 1, objects[0].owner = 2, objects[0].kind = 1;
+    objects[1] = {};
+    objects[1].active = 1, objects[1].owner = 2, objects[1].kind = 4;
+    objects[2] = {};
+    objects[2].active = 1, objects[2].owner = 1, objects[2].kind = 2;
+    SpecialObject* saved_pool = object_pool;
+    const std::uint16_t saved_max = object_max;
+    object_pool = objects.data();
+    object_max = 3;
+    object_owned = {nullptr, nullptr, &objects[0], nullptr};
+    map_lure_flags[2] = {40, 50, 1};
+    level_team_lure_things = {-1, -1, -1, -1};
+    level_team_marker_things = {-1, -1, -1, -1};
+    level_player_present[2] = 1;
+    control_table[2] = {};
+    control_table[2].tool = 3;
+    control_table[2].bscreen_active = 1;
+    control_table[2].selected_slot = 1;
+    invention_pending_31[2] = 1;
+    stats_energy[2] = 500;
+
+    game_team_eliminate(2);
+    EXPECT_EQ(level_player_present[2], 0);
+    EXPECT_EQ(object_owned[2], nullptr);
+    EXPECT_EQ(objects[0].owner, object_nobody);
+    EXPECT_EQ(objects[1].active, 0);           // the converter area stops
+    EXPECT_EQ(objects[2].owner, 1);            // another team's stays
+    EXPECT_EQ(map_lure_flags[2].set, 0);
+    EXPECT_EQ(control_table[2].tool, 13);
+    EXPECT_EQ(control_table[2].selected_slot, 6);
+    EXPECT_EQ(control_table[2].bscreen_active, 0);
+    EXPECT_EQ(invention_pending_31[2], 0);
+    EXPECT_EQ(stats_energy[2], 0);
+
+    object_pool = saved_pool;
+    object_max = saved_max;
+    object_owned = {};
+    map_lure_flags[2] = {};
+    level_team_lure_things = {};
+    level_team_marker_things = {};
 }

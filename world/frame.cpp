@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "creatures/lure.h"
 #include "creatures/research.h"
 #include "creatures/unit.h"
 #include "creatures/unit_slots.h"
@@ -23,6 +24,7 @@
 #include "platform/key.h"
 #include "platform/pal.h"
 #include "platform/sfx.h"
+#include "things/object.h"
 #include "things/thing.h"
 #include "world/cloud.h"
 #include "world/level.h"
@@ -309,12 +311,47 @@ void game_draw_teams() {
     }
 }
 
-// The hand-over of the player's special objects, lures and held things waits
-// for those modules; the player leaves play and loses its values.
 void game_team_eliminate(int player) {
     if (player < 0 || player > 3) return;
     const auto p = static_cast<std::size_t>(player);
+    // 1.
     level_player_present[p] = 0;
+    // 2. The object the player steered passes to nobody.
+    if (object_owned[p]) {
+        object_owned[p]->owner = object_nobody;
+        object_owned[p] = nullptr;
+    }
+    // 3. The lure flag.
+    MapLureFlag& flag = map_lure_flags[p];
+    if (flag.set) {
+        lure_remove(0, flag.x, flag.y, player, player);
+        flag.set = 0;
+    }
+    // 4. The lure thing and the marker thing.
+    const auto thing_at = [](std::int32_t index) -> Thing* {
+        if (!thing_pool || index < 0 || index >= static_cast<std::int32_t>(thing_capacity)) return nullptr;
+        Thing* t = &thing_pool[index];
+        return t->active ? t : nullptr;
+    };
+    if (Thing* t = thing_at(level_team_lure_things[p])) {
+        lure_remove(2, t->x, t->y, 4, player);
+        t->frame = 108;
+    }
+    if (Thing* t = thing_at(level_team_marker_things[p])) {
+        lure_remove(3, t->x, t->y, t->owner, player);
+        t->frame = 108;
+    }
+    // 5. Its other objects.
+    if (object_pool)
+        for (SpecialObject* o = object_pool; o != object_pool + object_max + 1 && o->x != level_free_marker; ++o) {
+            if (!o->active || o->owner != player) continue;
+            if (o->kind >= 1 && o->kind <= 3) o->owner = object_nobody;
+            else if (o->kind == 4) o->active = 0;
+        }
+    // 6. (What the player's hand holds is let go with the hand's release
+    // handlers.)
+    // 7.
+    view_reset_player_control(player);
     stats_energy[p] = 0;
     stats_value_b[p] = 0;
     stats_value_c[p] = 0;
