@@ -205,11 +205,11 @@ TEST_F(DrawListTest, EntriesCarryWhatTheRendererNeeds) {
 }
 
 TEST_F(DrawListTest, OrderByLowerEdgeThenXThenTieBreak) {
-    struct Spec {
+    struct Entry {
         int x, y, size, depth, tie;
     };
     // Expected drawing order as listed; given to the list shuffled.
-    const Spec order[] = {
+    const Entry order[] = {
         {50, 10, 16, 0, 0},    // lower edge 26
         {10, 20, 16, 0, 0},    // 36, leftmost
         {30, 20, 16, 0, 5},    // 36, then by x ...
@@ -223,7 +223,7 @@ TEST_F(DrawListTest, OrderByLowerEdgeThenXThenTieBreak) {
     drawlist_reset();
     for (int i : shuffle) {
         DrawEntry& e = *drawlist_write++;
-        const Spec& s = order[i];
+        const Entry& s = order[i];
         e = DrawEntry{&sheet16.image, 0, static_cast<std::int16_t>(s.x), static_cast<std::int16_t>(s.y),
                       static_cast<std::uint16_t>(s.tie), static_cast<std::uint8_t>(s.size),
                       static_cast<std::uint8_t>(s.size), static_cast<std::int8_t>(s.depth), 12};
