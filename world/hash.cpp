@@ -6,12 +6,14 @@
 #include "platform/bytes.h"
 #include "things/object.h"
 #include "things/thing.h"
+#include "world/cloud.h"
 #include "world/feature.h"
 #include "world/level.h"
 #include "world/rand.h"
 #include "world/stats.h"
 #include "world/tick.h"
 #include "world/tileanim.h"
+#include "world/weather.h"
 
 void WorldHash::bytes(const void* data, std::size_t size) {
     const auto* p = static_cast<const std::uint8_t*>(data);
@@ -77,6 +79,19 @@ void add_stats(WorldHash& h, const PlayerStats& s) {
 std::uint64_t world_hash() {
     WorldHash h;
     h.u32(sim_rand_state);
+    // The weather's events and strikes and the wind's headings are shared;
+    // clouds, precipitation and the visible tile families are not.
+    h.i32(weather_intensity);
+    h.i32(weather_countdown);
+    h.i32(weather_duration);
+    h.i32(weather_elapsed);
+    h.u16(static_cast<std::uint16_t>(weather_strike_left));
+    h.u16(static_cast<std::uint16_t>(weather_strike_top));
+    h.u16(static_cast<std::uint16_t>(weather_strike_right));
+    h.u16(static_cast<std::uint16_t>(weather_strike_bottom));
+    h.u8(weather_strike_team);
+    h.u16(static_cast<std::uint16_t>(wind_base_heading));
+    for (int c = 0; c < wind_channels; ++c) h.u16(static_cast<std::uint16_t>(wind_heading[c]));
     h.u32(game_tick_count);
     h.u8(game_alt_mode);
 
