@@ -11,6 +11,7 @@
 #include "tools/pogdata/disc.h"
 #include "world/blockanim.h"
 #include "world/level.h"
+#include "world/session.h"
 #include "world/tick.h"
 #if !POG_EDITION_SOLO
 #include "network/turn.h"
@@ -173,3 +174,11 @@ TEST_F(BlockAnimFixture, TheDiscsChainsAreWholeAndMoveTheWater) {
 }
 
 }  // namespace
+
+TEST(BlockAnimSession, TheSessionsReleaseGivesTheBufferBack) {
+    tile_gfxanim_alloc();
+    ASSERT_EQ(tile_gfxanim_enabled, 1);
+    session_free_resources();
+    EXPECT_EQ(tile_gfxanim_enabled, 0);
+    EXPECT_EQ(tile_gfxanim_buffer, nullptr);
+}

@@ -368,6 +368,7 @@ void session_load_resources() {
 }
 
 void session_free_resources() {
+    tile_gfxanim_free();
     pool_free(&pal_current);
     gfx_image_free(&data_loading_image);
     pool_free(&data_loading_palette);
