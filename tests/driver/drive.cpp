@@ -65,9 +65,12 @@ void drive_level_begin(int level, std::uint32_t seed) {
     net_player_count = 1;
     net_player_active = {1, 1, 1, 1};
     level_start();
+    view_set_geometry();
 }
 
 bool drive_frame() {
+    // As the session's level loop: the level fades in over its first frames.
+    pal_fade_step(4);
     game_frame_step();
     return session_frame_checks() != 0;
 }
