@@ -235,8 +235,9 @@ void game_frame() {
     game_draw_cell_marker();
     // 10.
     weather_draw();
-    // 11.
+    // 11. (The panels come with their module.)
     clip_whole_screen();
+    sfx_update_positions();
     // 12.
     gfx_blit.clip_right = dd_screen_width;
     gfx_blit.clip_bottom = dd_screen_height;
