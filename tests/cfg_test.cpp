@@ -8,6 +8,7 @@
 #include "media/music.h"
 #include "platform/dd.h"
 #include "platform/sfx.h"
+#include "support/test_display.h"
 #include "support/test_support.h"
 
 namespace {
@@ -26,6 +27,8 @@ void reset_state() {
     opt_shadows = 1;
     if (dd_display_mode != 2) dd_toggle_resolution();
     opt_resolution = opt_resolution_applied = 1;
+    speed_setting = 1;
+    speed_frames_per_step = POG_EDITION_SOLO ? 1 : 0;
     control_local_player = 0;
     control_table[0] = {};
     control_table[0].panel_side = 2;
@@ -33,6 +36,21 @@ void reset_state() {
     for (int s = 0; s < 4; ++s) panel_dock_rects[s] = {std::int16_t(s * 10), std::int16_t(s * 20), 5, 6};
     panel_redraw_tools = panel_redraw_slots = panel_full_redraw = 0;
 }
+
+// Switching the display mode needs the display entered on a main window.
+struct Cfg : ::testing::Test {
+    ScopedPool pool{1 << 21};
+    ScopedDisplay display;
+    PlayerControl saved_row = control_table[0];
+    void SetUp() override {
+        control_current = &control_table[0];
+        dd_enter_display_mode(0);
+    }
+    void TearDown() override {
+        reset_state();
+        control_table[0] = saved_row;
+    }
+};
 
 ConfigRecord other_record() {
     ConfigRecord r{};
@@ -61,7 +79,7 @@ std::vector<std::uint8_t> record_bytes(const ConfigRecord& r) {
 
 }  // namespace
 
-TEST(Cfg, SaveWritesTheTwentyTwoBytesAndLoadBringsThemBack) {
+TEST_F(Cfg, SaveWritesTheTwentyTwoBytesAndLoadBringsThemBack) {
     TempDir dir;
     ScopedCwd cwd(dir.path());
     reset_state();
@@ -94,7 +112,7 @@ TEST(Cfg, SaveWritesTheTwentyTwoBytesAndLoadBringsThemBack) {
     reset_state();
 }
 
-TEST(Cfg, FilesOfAnyOtherLengthOrNoFileChangeNothing) {
+TEST_F(Cfg, FilesOfAnyOtherLengthOrNoFileChangeNothing) {
     const auto good = record_bytes(other_record());
     for (std::size_t size : {std::size_t{0}, std::size_t{21}, std::size_t{23}}) {
         TempDir dir;
@@ -118,7 +136,7 @@ TEST(Cfg, FilesOfAnyOtherLengthOrNoFileChangeNothing) {
     EXPECT_EQ(panel_redraw_tools, 0);
 }
 
-TEST(Cfg, AFieldOutOfRangeKeepsTheCurrentValueAndTheRestApply) {
+TEST_F(Cfg, AFieldOutOfRangeKeepsTheCurrentValueAndTheRestApply) {
     struct Case {
         const char* what;
         void (*spoil)(ConfigRecord&);
@@ -154,7 +172,7 @@ TEST(Cfg, AFieldOutOfRangeKeepsTheCurrentValueAndTheRestApply) {
     reset_state();
 }
 
-TEST(Cfg, ViewSizeMapsToInsetsAndStepsWithinItsRange) {
+TEST_F(Cfg, ViewSizeMapsToInsetsAndStepsWithinItsRange) {
     reset_state();
     view_size_set(0);
     EXPECT_EQ(view_inset.x, 160);
@@ -189,7 +207,7 @@ TEST(Cfg, ViewSizeMapsToInsetsAndStepsWithinItsRange) {
     reset_state();
 }
 
-TEST(Cfg, ResolutionStepsSwitchOnlyWhenTheValueChanges) {
+TEST_F(Cfg, ResolutionStepsSwitchOnlyWhenTheValueChanges) {
     reset_state();
     opt_resolution_up();  // already 640 x 480
     EXPECT_EQ(dd_display_mode, 2);

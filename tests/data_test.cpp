@@ -70,7 +70,7 @@ TEST(DataDeathTest, MissingMarkerWaitsAndCancelExitsWithOne) {
             host_script_load_text("box retry\nbox cancel\n");
             data_locate();
         },
-        testing::ExitedWithCode(1), "");
+        testing::ExitedWithCode(1), no_fatal_error());
 }
 
 TEST(Data, NoBoxIsShownWhenTheMarkerIsThere) {

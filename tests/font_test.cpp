@@ -89,14 +89,17 @@ TEST(FontDeathTest, GlyphOutsideItsImageIsRefused) {
         GlyphEntry glyph;
         const char* why;
     };
-    // The image is 300 x 20 with line height 10.
-    const Case cases[] = {{{295, 0, 6}, "right edge"}, {{-1, 0, 2}, "left edge"}, {{0, 11, 4}, "bottom edge"},
+    // The image is 300 x 30 with line height 10: the test font's three rows fill it.
+    const Case cases[] = {{{295, 0, 6}, "right edge"}, {{-1, 0, 2}, "left edge"}, {{0, 21, 4}, "bottom edge"},
                           {{0, -2, 4}, "top edge"}};
     for (const Case& c : cases) {
         TestFont f;
-        font_glyphs_check(f.glyphs, "T", 300, 20, 10);  // the unchanged table fits
+        int bad = -1;
+        ASSERT_TRUE(font_glyphs_fit(f.glyphs, 300, 30, 10, &bad)) << "glyph " << bad;  // the unchanged table fits
         f.glyphs[42] = c.glyph;
-        EXPECT_EXIT(font_glyphs_check(f.glyphs, "ADVFSIZE", 300, 20, 10), testing::ExitedWithCode(0),
+        EXPECT_FALSE(font_glyphs_fit(f.glyphs, 300, 30, 10, &bad)) << c.why;
+        EXPECT_EQ(bad, 42) << c.why;
+        EXPECT_EXIT(font_glyphs_check(f.glyphs, "ADVFSIZE", 300, 30, 10), testing::ExitedWithCode(0),
                     "Glyph table ADVFSIZE: glyph 42 .*outside")
             << c.why;
     }

@@ -10,6 +10,7 @@
 #include "host/host.h"
 
 #include "host/host_clock.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -157,5 +158,5 @@ TEST(HostSoundDeathTest, SdlMixesOnTheDeviceCallbackAndReportsAMissingDevice) {
             host_sound_close();
             std::exit(status == 0 ? 0 : 7);
         },
-        testing::ExitedWithCode(0), "");
+        testing::ExitedWithCode(0), no_fatal_error());
 }

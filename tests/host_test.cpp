@@ -1,3 +1,4 @@
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -80,6 +81,14 @@ TEST(FatalDeathTest, AppendsTheMessageAndABlankLineThenExitsZero) {
     write_text(dir.path() / "DDERR.OUT", "earlier\n\n");
     EXPECT_EXIT(win_fatal_exit("Something broke"), testing::ExitedWithCode(0), "Something broke");
     EXPECT_EQ(read_text(dir.path() / "DDERR.OUT"), "earlier\n\nSomething broke\n\n");
-    EXPECT_EXIT(win_fatal_quit(3), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(win_fatal_quit(3), testing::ExitedWithCode(0), no_fatal_error());
     EXPECT_EQ(read_text(dir.path() / "DDERR.OUT"), "earlier\n\nSomething broke\n\n");
+}
+
+TEST(FatalDeathTest, AnExitWithoutAFatalErrorIsNotMetByOne) {
+    TempDir dir;
+    ScopedCwd cwd(dir.path());
+    EXPECT_NONFATAL_FAILURE(
+        EXPECT_EXIT(win_fatal_exit("Something broke"), testing::ExitedWithCode(0), no_fatal_error()),
+        "Expected: holds no FATAL ERROR message");
 }

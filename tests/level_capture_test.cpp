@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "host/host_png.h"
 #include "interface/control.h"
@@ -76,7 +77,12 @@ TEST(LevelCapture, EveryGraphicsSetsMapIsDrawnWithItsTileClassesApart) {
         EXPECT_EQ(level_graphics_set, number + 1);
         level_load_palette();
 
-        Image* canvas = gfx_image_create(map_width_px, map_height_px, 8, nullptr);
+        // The whole map is the test's own canvas, not the session's: the largest
+        // map would not fit beside a level in the pool.
+        std::vector<std::uint8_t> canvas_pixels(static_cast<std::size_t>(map_width_px) * map_height_px);
+        Image canvas_image{canvas_pixels.data(), static_cast<std::uint16_t>(map_width_px),
+                           static_cast<std::uint16_t>(map_height_px), 8};
+        Image* canvas = &canvas_image;
         gfx_screen = canvas;
         gfx_view_cols = static_cast<std::int16_t>(map_width);
         gfx_view_rows = static_cast<std::int16_t>(map_height);
@@ -111,7 +117,6 @@ TEST(LevelCapture, EveryGraphicsSetsMapIsDrawnWithItsTileClassesApart) {
                 seen[static_cast<int>(look)] = true;
             }
         EXPECT_EQ(classes_seen, 5);
-        gfx_image_free(&canvas);
         level_teardown();
     }
     pool_free(&pal_current);

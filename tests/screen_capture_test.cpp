@@ -3,6 +3,7 @@
 // are captured as PNG files under <build>/captures/.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -118,6 +119,9 @@ struct LoadingScreenTest : ScreenOnDisplay {
 TEST_F(LoadingScreenTest, PictureIconAndPaletteWhereTheyBelong) {
     const fs::path dir = capture_dir("loading");
     setenv("POGGLETS_CAPTURE", dir.c_str(), 1);
+    // Captures are numbered by the process's presentations.
+    char first_capture[32];
+    std::snprintf(first_capture, sizeof first_capture, "frame%05u.png", host_display_presents() + 1);
     data_loading_screen_begin();
     EXPECT_EQ(data_loading.active, 1);
     EXPECT_EQ(data_loading.trigger, -1);
@@ -166,7 +170,7 @@ TEST_F(LoadingScreenTest, PictureIconAndPaletteWhereTheyBelong) {
     data_loading_screen_end();
     EXPECT_EQ(data_loading.active, 0);
     EXPECT_EQ(shown(300, 200), 0);
-    EXPECT_TRUE(fs::exists(dir / "frame00001.png"));
+    EXPECT_TRUE(fs::exists(dir / first_capture)) << first_capture;
 }
 
 TEST_F(LoadingScreenTest, InactiveProgressNeitherWaitsNorDraws) {

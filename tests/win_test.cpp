@@ -9,6 +9,7 @@
 #include "interface/panel.h"
 #include "platform/dd.h"
 #include "platform/key.h"
+#include "support/test_display.h"
 #include "support/test_support.h"
 #include "world/frame.h"
 #include "world/session.h"
@@ -110,9 +111,13 @@ TEST(Win, ActivationActsOnlyOnceTheWindowIsReady) {
 
 TEST(Win, PumpStandsStillWhileInactiveUntilTheApplicationComesBack) {
     MainWindow m;
-    dd_display_left = 1;
+    // Coming back enters the display again, on the main window.
+    ScopedPool pool{1 << 21};
+    ScopedDisplay display(m.w);
+    dd_enter_display_mode(0);
     m.send(host_msg_activate_app, 0);
     ASSERT_EQ(win_app_active, 0);
+    EXPECT_EQ(dd_display_left, 1);
     const std::uint64_t start = host_clock_micros();
     // Activation arrives from the script at vertical blank 30 from the start.
     host_script_load_text("input " + std::to_string(start / 16667 + 30) + " activate 1\n");
@@ -123,8 +128,10 @@ TEST(Win, PumpStandsStillWhileInactiveUntilTheApplicationComesBack) {
     }
     EXPECT_EQ(frames, 1u);  // the one pump returned only once active again
     EXPECT_GE(host_clock_micros() - start, 29u * 16667u);
+    EXPECT_EQ(dd_display_left, 0);
+    EXPECT_EQ(panel_full_redraw, 2);
     host_script_load_text("");
-    dd_leave_display_mode(0);
+    panel_redraw_tools = panel_redraw_slots = panel_full_redraw = 0;
 }
 
 TEST(Win, ReadMouseTakesHalfTheMotionFromTheCentreAndRecentres) {
@@ -182,7 +189,7 @@ TEST(Win, QuitPromptNoGoesBackToTheGameAndYesEndsTheProgram) {
     dd_leave_display_mode(0);
 
     host_script_load_text("box yes\n");
-    EXPECT_EXIT(m.send(host_msg_close), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(m.send(host_msg_close), testing::ExitedWithCode(0), no_fatal_error());
     host_script_load_text("");
     win_main_window = nullptr;
 }
@@ -191,7 +198,7 @@ TEST(Win, ShutdownAndTheFatalPathFreeOnlyWhatExists) {
     TempDir dir;
     ScopedCwd cwd(dir.path());
     // Nothing made yet: no pool, no screen, no display object.
-    EXPECT_EXIT(win_shutdown(), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(win_shutdown(), testing::ExitedWithCode(0), no_fatal_error());
     // A fatal error with the main window up runs the shutdown once and still
     // writes its message.
     EXPECT_EXIT(

@@ -5,7 +5,9 @@
 
 #include "creatures/unit.h"
 #include "network/net.h"
+#include "platform/cfg.h"
 #include "platform/data.h"
+#include "platform/pal.h"
 #include "platform/pool.h"
 #include "support/test_support.h"
 #include "things/thing.h"
@@ -30,10 +32,12 @@ struct DiscLevelRun : ::testing::Test {
         net_player_active = {1, 1, 0, 0};
         level_number = 0;
         sim_fixed_seed = sim_default_seed;
+        speed_frames_per_step = POG_EDITION_SOLO ? 1 : 0;  // a step every frame
     }
     void TearDown() override {
         if (session_in_level) level_end();
         net_player_active = {1, 0, 0, 0};
+        pal_current = nullptr;  // it lived in the fixture's pool
     }
 };
 

@@ -53,3 +53,18 @@ std::string read_text(const fs::path& p) {
 
 ScopedPool::ScopedPool(std::uint32_t size, std::uint16_t rows) { pool_init(size, rows); }
 ScopedPool::~ScopedPool() { pool_destroy(); }
+
+namespace {
+
+class NoFatalError : public ::testing::MatcherInterface<const std::string&> {
+public:
+    bool MatchAndExplain(const std::string& err, ::testing::MatchResultListener*) const override {
+        return err.find("FATAL ERROR") == std::string::npos;
+    }
+    void DescribeTo(std::ostream* os) const override { *os << "holds no FATAL ERROR message"; }
+    void DescribeNegationTo(std::ostream* os) const override { *os << "holds a FATAL ERROR message"; }
+};
+
+}  // namespace
+
+::testing::Matcher<const std::string&> no_fatal_error() { return ::testing::MakeMatcher(new NoFatalError); }

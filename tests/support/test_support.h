@@ -1,6 +1,8 @@
-// Helpers shared by the tests: temporary folders, a current-folder switch and
-// file helpers.
+// Helpers shared by the tests: temporary folders, a current-folder switch,
+// file helpers and the death tests' matcher for an exit without a fatal error.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -43,3 +45,8 @@ public:
     explicit ScopedPool(std::uint32_t size = 1 << 20, std::uint16_t rows = 256);
     ~ScopedPool();
 };
+
+// For a death test of an exit that is not a fatal error (a quit, the shutdown,
+// a cancelled prompt): matches standard error output that holds no
+// "FATAL ERROR" message, so that a fatal error on the way cannot pass for it.
+::testing::Matcher<const std::string&> no_fatal_error();
