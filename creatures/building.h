@@ -75,6 +75,49 @@ constexpr std::array<std::int16_t, building_type_count> building_type_max_health
                                                                                 4000, 10000, 6000, 14000, 8000};
 constexpr std::array<std::uint8_t, building_type_count> building_type_capacity{10, 20, 20, 20, 25,
                                                                               30, 35, 40, 45, 50};
+// Health at or below which a type shows damaged, and at or below which an
+// empty one falls (16 further down it collapses).
+constexpr std::array<std::int16_t, building_type_count> building_damaged_threshold{-100, -200, -200, -200, -300,
+                                                                                  -400, -500, -600, -700, -800};
+constexpr std::array<std::int16_t, building_type_count> building_type_collapse_at{
+    -1000, -2000, -2000, -2000, -3000, -4000, -5000, -6000, -7000, -8000};
+// Health lost per health tick, which is also the number of builders inside
+// that a building must hold to grow into the type.
+constexpr std::array<std::uint8_t, building_type_count> building_type_decay{1, 2, 2, 2, 3, 4, 5, 6, 7, 8};
+// Output accumulated before a birth is announced.
+constexpr std::array<std::uint16_t, building_type_count> building_type_output_threshold{
+    800, 720, 1600, 1600, 1600, 640, 1280, 560, 1120, 400};
+// Types a type grows into, ended by building_type_none; the first is taken as
+// the target type when a building takes the type.
+constexpr std::array<std::array<std::uint8_t, 4>, building_type_count> building_type_grows_into{{
+    {1, 2, 3, 10},
+    {5, 10, 10, 10},
+    {10, 10, 10, 10},
+    {4, 10, 10, 10},
+    {10, 10, 10, 10},
+    {7, 6, 10, 10},
+    {10, 10, 10, 10},
+    {9, 8, 10, 10},
+    {10, 10, 10, 10},
+    {10, 10, 10, 10},
+}};
+// Invention kinds a type grants its owner, ended by 0xFF.
+constexpr std::array<std::array<std::uint8_t, 4>, building_type_count> building_type_inventions{{
+    {12, 22, 26, 0xFF},
+    {0, 3, 33, 0xFF},
+    {0xFF, 0xFF, 0xFF, 0xFF},
+    {27, 32, 36, 0xFF},
+    {6, 0xFF, 0xFF, 0xFF},
+    {15, 47, 0xFF, 0xFF},
+    {18, 0xFF, 0xFF, 0xFF},
+    {31, 45, 0xFF, 0xFF},
+    {10, 0xFF, 0xFF, 0xFF},
+    {49, 48, 41, 0xFF},
+}};
+// Value B a team pays for a new building (the maximum health of type 0).
+constexpr std::int32_t building_price = 2000;
+// Health of a building just raised or just grown.
+constexpr std::int16_t building_start_health = 6;
 
 // The building array of the running level: level_building_capacity + 1
 // records, compact, ended by the first record whose cell x is the free marker.
@@ -90,3 +133,39 @@ extern std::int16_t building_site_last_y;
 // results), no ground mover stands on the footprint, the site keeps clear of
 // the map's edges and every cell around it is plain ground.
 std::uint8_t building_site_ok(std::int16_t px, std::int16_t py, std::uint8_t type);
+
+struct UnitRecord;
+
+// 1 once building_construct made a building.
+extern std::uint8_t building_construct_done;
+
+// A builder (class 1) raises a type-0 building with its reference point at
+// pixel (px, py), when its team can pay, the site passes and a record is free;
+// the builder becomes the first occupant. The caller pays and removes it.
+void building_construct(UnitRecord* unit, std::int16_t px, std::int16_t py);
+// 1 when the building can take the type: it grows upwards and to both sides
+// on plain ground. With apply 1 the change is made; a refused change with
+// apply 1 still costs a quarter of the target type's maximum health.
+std::uint8_t building_change_type(Building* b, std::uint8_t type, std::uint8_t apply);
+// Restyle building_current: normal or damaged tiles and overlay, and sound.
+void building_show_repaired();
+void building_show_damaged();
+// Clears building_current's tiles and overlay to ground, lowers its owner's
+// count of its type and deletes the record.
+void building_remove();
+// Gives building_current's owner the invention kinds of its type.
+void building_grant_inventions();
+// building_current := the first free record below the capacity, or null.
+void building_alloc();
+// Resets building_current's counts, queues and timers.
+void building_init_slot();
+// Every other building of the same owner takes b's invention kind.
+void building_share_invention(const Building* b);
+
+// The overlay of the type beside b (normal or damaged pattern); codes past
+// the tile sheet are skipped, cells off the map are left alone.
+void building_stamp_overlay(const Building& b, std::uint8_t damaged);
+// The same cells back to random ground (shore and water kept).
+void building_clear_overlay(const Building& b);
+// The type's tiles and overlay, normal or damaged, at b's position.
+void building_stamp(const Building& b, std::uint8_t damaged);

@@ -16,3 +16,7 @@ void unit_find_free_slot() {
         }
     }
 }
+
+// Reuse of old units comes with the unit module: until then a full array
+// takes no new unit.
+UnitRecord* unit_pick_slot_to_reuse() { return nullptr; }

@@ -10,3 +10,7 @@ extern UnitRecord* unit_new;
 // unit_new := the first free record of unit_alloc_array below the maximum, or
 // null when the array is full.
 void unit_find_free_slot();
+
+// A record of unit_alloc_array to overwrite when the array is full (null when
+// there is none).
+UnitRecord* unit_pick_slot_to_reuse();

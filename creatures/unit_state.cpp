@@ -112,3 +112,55 @@ void unit_escape_or_die() {
     unit_enter_drowning();
     if (u->state != 5) u->state = 43;
 }
+
+// ---- units put out of buildings and structures
+
+#include <cstdlib>
+
+#include "creatures/building.h"
+#include "creatures/unit_slots.h"
+#include "world/level.h"
+#include "world/rand.h"
+
+UnitRecord* unit_released = nullptr;
+
+namespace {
+
+// First frame and altitude of the way out of a structure door by side 1..3
+// (right, front, left), the same for thrown-out and leaving units.
+constexpr std::array<std::uint8_t, 4> unit_door_first_frame{40, 20, 40, 60};
+constexpr std::array<std::int8_t, 4> unit_door_altitude{16, 24, 20, 24};
+
+void unit_enter_from_door(std::uint8_t state, std::uint8_t sound) {
+    UnitRecord* u = unit_new;
+    if (!u) return;
+    const std::size_t side = u->gait < 4 ? u->gait : 2;
+    u->state = state;
+    u->anim_step = 1;
+    u->facing = 0;
+    u->frame = unit_door_first_frame[side];
+    u->altitude = unit_door_altitude[side];
+    sfx_play(sound, 0, u->x, u->y, 4, nullptr);
+}
+
+}  // namespace
+
+void unit_enter_thrown_out() { unit_enter_from_door(26, 136); }
+void unit_enter_leaving() { unit_enter_from_door(27, 137); }
+
+void unit_enter_ejected() {
+    UnitRecord* u = unit_released;
+    const Building* b = building_current;
+    if (!u || !b || !unit_state_allowed(u->state, 30)) return;
+    u->state = 30;
+    u->altitude = 16;
+    u->facing = 0;
+    u->anim_step = static_cast<std::int16_t>(std::abs(sim_rand()) % 8 + 1);
+    u->frame = 199;
+    u->counter = 16;
+    if (b->type < building_type_count && b->state == building_state_building) {
+        u->x = static_cast<std::int16_t>(b->cell_x * 16 + level_graphics_index.door_x[b->type]);
+        u->y = static_cast<std::int16_t>(b->cell_y * 16 + level_graphics_index.door_y[b->type]);
+    }
+    sfx_play(139, 0, u->x, u->y, 4, nullptr);
+}

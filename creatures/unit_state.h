@@ -31,3 +31,19 @@ void unit_enter_drowning();
 // A strike on the unit's cell: when the unit may be killed outright (43), it
 // hops to a free neighbour cell, or else drowns, or else is killed outright.
 void unit_escape_or_die();
+
+// ---- units put out of buildings and structures
+
+struct UnitRecord;
+// The unit a building send-out or attack is ejecting.
+extern UnitRecord* unit_released;
+// Thrown out of a structure (26, on unit_new, side in the gait byte): set
+// without the matrix, animation step 1, facing 0, the side's first frame and
+// altitude, sound 136.
+void unit_enter_thrown_out();
+// Leaving a structure alive (27, on unit_new): the same with sound 137.
+void unit_enter_leaving();
+// Ejected from building_current (30, on unit_released) when the matrix allows
+// it: altitude 16, facing 0, a random animation step 1..8, frame 199, lying
+// 16 ticks, placed at the building's door; sound 139.
+void unit_enter_ejected();

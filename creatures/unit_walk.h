@@ -13,6 +13,8 @@ constexpr std::array<std::array<std::int8_t, 8>, 4> unit_step_dx{{
     {2, 2, 2, 2, 2, 2, 2, 2},
 }};
 constexpr std::uint8_t unit_gait_walking = 4;
+// Longest walk in steps by class.
+constexpr std::array<std::int16_t, 4> unit_walk_limits{200, 80, 100, 400};
 
 // unit_current's facing := (facing + 1) mod 4.
 void unit_turn_right();

@@ -164,3 +164,7 @@ std::uint8_t cmd_queue_scratch() {
     cmd_outgoing_next = cmd_next_free(cmd_outgoing);
     return 1;
 }
+
+std::array<std::uint8_t, 4> cmd_bscreen_open{};
+std::array<std::int16_t, 4> cmd_bscreen_cell_x{-1, -1, -1, -1};
+std::array<std::int16_t, 4> cmd_bscreen_cell_y{-1, -1, -1, -1};

@@ -73,3 +73,10 @@ void cmd_begin(std::uint8_t kind, std::uint8_t player);
 // Queues cmd_scratch into the outgoing list unless the list is full or an
 // equal order is queued; 1 when it was queued.
 std::uint8_t cmd_queue_scratch();
+
+// Per player, the building screen the player has open as the executors of
+// kinds 11 and 19 recorded it on every machine: open flag and building cell
+// (-1, -1 while closed).
+extern std::array<std::uint8_t, 4> cmd_bscreen_open;
+extern std::array<std::int16_t, 4> cmd_bscreen_cell_x;
+extern std::array<std::int16_t, 4> cmd_bscreen_cell_y;

@@ -54,3 +54,10 @@ void cmd_issue_pause(std::uint8_t pause) {
         game_input_enabled = 1;
     }
 }
+
+// The snapshot tables come with the building screen's orders: until then no
+// entry tracks a building.
+BuildingSnapshot* cmd_occupancy_find(const Building*) { return nullptr; }
+void cmd_occupancy_refresh(const Building*) {}
+MusterSnapshot* cmd_muster_find(const Building*) { return nullptr; }
+void cmd_muster_refresh(const Building*) {}

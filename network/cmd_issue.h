@@ -15,3 +15,32 @@ extern std::uint8_t cmd_pause_holder;
 void cmd_issue_quit_prompt(std::uint8_t prompt_open, std::uint8_t leaves);
 // A pause (1) or resume (0) request (kind 32).
 void cmd_issue_pause(std::uint8_t pause);
+
+// ---- building screen and muster panel snapshots
+
+struct Building;
+
+// The copy of an open building screen's counts that travels as kind 10.
+struct BuildingSnapshot {
+    std::int16_t cell_x;  // -1, -1: free
+    std::int16_t cell_y;
+    std::uint8_t occupants[4];
+    std::uint8_t leaving[4];
+    std::uint8_t pending[4];
+    std::uint8_t target_type;
+};
+// The copy of an open muster panel's counts that travels as kind 14.
+struct MusterSnapshot {
+    std::int16_t cell_x;  // -1, -1: free
+    std::int16_t cell_y;
+    std::uint8_t occupants[4];
+    std::uint8_t send_queue[4];
+    std::uint8_t throw_queue[4];
+};
+
+// The local entry tracking the building (own or nobody's), or null.
+BuildingSnapshot* cmd_occupancy_find(const Building* b);
+// Copies the building's counts into its entry, when one tracks it.
+void cmd_occupancy_refresh(const Building* b);
+MusterSnapshot* cmd_muster_find(const Building* b);
+void cmd_muster_refresh(const Building* b);

@@ -1,5 +1,7 @@
 #include "network/turn.h"
 
+#include "creatures/building_tick.h"
+
 #include "network/cmd.h"
 #include "network/net.h"
 #include "world/session.h"
@@ -69,4 +71,4 @@ void turn_complete() {
     turn_decide_step();
 }
 
-void turn_building_timers() {}
+void turn_building_timers() { building_turn_timers(); }

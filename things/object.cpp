@@ -107,3 +107,6 @@ std::uint8_t object_ground_in_rect(std::int16_t cx, std::int16_t cy, std::int16_
     }
     return 0;
 }
+
+// The objects' reaction to a hit building comes with their update.
+void object_hit_by_shot(Building*) {}

@@ -58,3 +58,8 @@ void object_restart_sounds();
 // 1 when a ground mover's bottom edge lies within the rows, and its left or
 // right edge within the columns, of the w x h cell rectangle at cell (cx, cy).
 std::uint8_t object_ground_in_rect(std::int16_t cx, std::int16_t cy, std::int16_t w, std::int16_t h);
+
+struct Building;
+// A building was hit or collapsed: while its vehicle flag is set, the special
+// objects over it are brought down.
+void object_hit_by_shot(Building* b);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "creatures/building_screen.h"
 #include "creatures/lure.h"
 #include "creatures/research.h"
 #include "creatures/unit.h"
@@ -224,10 +225,10 @@ void game_frame() {
     drawlist_add_things(level_sprites16);
     drawlist_sort();
     if (opt_shadows) drawlist_render_shadows();
-    // 8. (Particles, building markers and order markers come with their
-    // modules.)
+    // 8. (Particles and order markers come with their modules.)
     gfx_blit.source = level_sprites16;
     drawlist_render();
+    building_draw_markers();
     gfx_hook_frame();
     // 9.
     game_shake_end();

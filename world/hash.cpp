@@ -1,6 +1,7 @@
 #include "world/hash.h"
 
 #include "creatures/building.h"
+#include "creatures/building_tick.h"
 #include "creatures/research.h"
 #include "creatures/unit.h"
 #include "platform/bytes.h"
@@ -94,6 +95,8 @@ std::uint64_t world_hash() {
     for (int c = 0; c < wind_channels; ++c) h.u16(static_cast<std::uint16_t>(wind_heading[c]));
     h.u32(game_tick_count);
     h.u8(game_alt_mode);
+    h.u8(building_shake_running);
+    h.u32(building_shake_start_tick);
 
     for (int t = 0; t < unit_team_count; ++t) {
         const std::uint32_t limit = t < level_player_count ? unit_capacity + 1u : 0u;
