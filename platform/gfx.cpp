@@ -135,9 +135,13 @@ void gfx_draw_tile_cells(std::int16_t x_offset, std::int16_t y_offset) {
 
 namespace {
 
-// Sets bit 0x80 under the mask, one destination row per source row, each row
-// shifted 2 bytes right of the one above. Writes stay inside the rows above
-// the clip bottom and inside the destination Image.
+// Sets bit 0x80 under the mask, each destination row shifted 2 bytes right of
+// the one above. The plain form draws one destination row per source row and
+// skips source_skip bytes after each; the doubled form doubles the position,
+// sets two adjacent bytes per source pixel and draws two destination rows per
+// row of height, from two consecutive source rows (no skip). Writes stay
+// inside the screen rows above the clip bottom and inside the destination
+// Image.
 void shadow(bool doubled) {
     Image* dest = gfx_blit.destination;
     if (!dest || !dest->pixels) return;
@@ -145,7 +149,10 @@ void shadow(bool doubled) {
     if (lock) dd_lock_surface();
     const TileBlitParams& t = gfx_tile_blit;
     if (t.dest && t.source && t.width > 0 && t.height > 0 && t.pitch > 0 && t.clip_bottom > 0) {
-        std::size_t extent = static_cast<std::size_t>(t.pitch) * static_cast<std::size_t>(t.clip_bottom);
+        // The clip bottom is in play-view pixels: the doubled view's rows run
+        // to twice it on the screen.
+        const std::size_t rows_in_clip = static_cast<std::size_t>(t.clip_bottom) * (doubled ? 2 : 1);
+        std::size_t extent = static_cast<std::size_t>(t.pitch) * rows_in_clip;
         const std::uint8_t* begin = dest->pixels;
         const std::uint8_t* end = begin + static_cast<std::size_t>(dest->width) * dest->height;
         if (t.dest >= begin && t.dest < end)
@@ -154,8 +161,9 @@ void shadow(bool doubled) {
         const long x0 = doubled ? 2L * t.destination_x : t.destination_x;
         const long y0 = doubled ? 2L * t.destination_y : t.destination_y;
         const int per = doubled ? 2 : 1;
+        const int rows = t.height * per;
         const std::uint8_t* src = t.source;
-        for (int r = 0; r < t.height; ++r) {
+        for (int r = 0; r < rows; ++r) {
             const long y = y0 + r;
             const long xr = x0 + 2L * r;
             for (int i = 0; i < t.width; ++i) {

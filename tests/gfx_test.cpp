@@ -232,8 +232,10 @@ TEST_F(GfxTest, TileCellsStayInsideEveryBuffer) {
 
 TEST_F(GfxTest, ShadowSetsTheHighBitShearedRight) {
     Pixels dest(32, 16, 0x11);
-    const std::uint8_t mask[2 * 3] = {1, 0, 1,
-                                      1, 1, 0};
+    const std::uint8_t mask[4 * 3] = {1, 0, 1,
+                                      1, 1, 0,
+                                      0, 1, 0,
+                                      0, 0, 1};
     gfx_blit.destination = &dest.image;
     gfx_tile_blit.dest = dest.bytes.data();
     gfx_tile_blit.pitch = 32;
@@ -256,8 +258,9 @@ TEST_F(GfxTest, ShadowSetsTheHighBitShearedRight) {
     const std::vector<std::pair<int, int>> want = {{4, 5}, {6, 5}, {6, 6}, {7, 6}};
     EXPECT_EQ(set, want);
 
-    // Doubled: position doubled, pixel pairs, one source row per destination row,
-    // each row 2 bytes right of the one above.
+    // Doubled: position doubled, pixel pairs, two destination rows per row of
+    // height from consecutive source rows (the whole mask), each row 2 bytes
+    // right of the one above.
     std::fill(dest.bytes.begin(), dest.bytes.end(), 0x11);
     gfx_tile_blit.destination_x = 2;
     gfx_tile_blit.destination_y = 1;
@@ -266,8 +269,8 @@ TEST_F(GfxTest, ShadowSetsTheHighBitShearedRight) {
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 32; ++x)
             if (dest.at(x, y) == 0x91) set.push_back({x, y});
-    const std::vector<std::pair<int, int>> want2 = {{4, 2}, {5, 2}, {8, 2}, {9, 2},
-                                                    {6, 3}, {7, 3}, {8, 3}, {9, 3}};
+    const std::vector<std::pair<int, int>> want2 = {{4, 2},  {5, 2},  {8, 2},  {9, 2},  {6, 3},   {7, 3},
+                                                    {8, 3},  {9, 3},  {10, 4}, {11, 4}, {14, 5}, {15, 5}};
     EXPECT_EQ(set, want2);
 
     // Near the edges the rows are cut at the buffer, never wrapped or overrun.
@@ -279,6 +282,20 @@ TEST_F(GfxTest, ShadowSetsTheHighBitShearedRight) {
     EXPECT_EQ(dest.at(30, 15), 0x91);
     EXPECT_EQ(dest.at(0, 0), 0x11);
     EXPECT_EQ(dest.at(31, 15), 0x11);
+
+    // The clip bottom counts play-view pixels: the doubled rows reach twice as
+    // far down the screen, the plain form stops at it.
+    std::fill(dest.bytes.begin(), dest.bytes.end(), 0x11);
+    gfx_tile_blit.clip_bottom = 8;
+    gfx_tile_blit.destination_x = 0;
+    gfx_tile_blit.destination_y = 5;
+    gfx_shadow_masked_2x();
+    EXPECT_EQ(dest.at(0, 10), 0x91);
+    EXPECT_EQ(dest.at(10, 13), 0x91);  // the last source row, on the last screen row
+    gfx_tile_blit.destination_y = 7;
+    gfx_shadow_masked();
+    EXPECT_EQ(dest.at(0, 7), 0x91);
+    EXPECT_EQ(dest.at(2, 8), 0x11);  // below the clip bottom
 
     // Nothing happens without destination pixels.
     Image none{nullptr, 32, 16, 8};
