@@ -11,7 +11,11 @@
 #include "world/level.h"
 #include "world/rand.h"
 #include "world/score.h"
+#include "world/frame.h"
 #include "world/session.h"
+#if !POG_EDITION_SOLO
+#include "network/cmd_issue.h"
+#endif
 
 namespace {
 
@@ -117,7 +121,7 @@ TEST_F(Flow, NoLocalUnitsCutTheChallengeToFiveSeconds) {
     }
 }
 
-TEST(LevelStart, CarriesInUnitsAndInventionsAndResetsTheControlRows) {
+TEST(LevelStart, CarriesInUnitsAndInventionsAndResetsTheControlRowsAndThePause) {
     std::array<std::array<UnitRecord, 4>, 2> units{};
     for (auto& a : units)
         for (UnitRecord& u : a) u.x = level_free_marker;
@@ -144,8 +148,20 @@ TEST(LevelStart, CarriesInUnitsAndInventionsAndResetsTheControlRows) {
     row.inventions[0] = {9, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     control_table[2].tool = 3;
     sim_srand(1);
+    // The last level ended paused, with the quit prompt up.
+    game_paused_shown = 1;
+    game_quit_prompt_open = 1;
+#if !POG_EDITION_SOLO
+    cmd_pause_holder = 1;
+#endif
 
     level_start_world();
+
+    EXPECT_EQ(game_paused_shown, 0);
+    EXPECT_EQ(game_quit_prompt_open, 0);
+#if !POG_EDITION_SOLO
+    EXPECT_EQ(cmd_pause_holder, 4);
+#endif
 
     EXPECT_EQ(units[0][0].x, level_free_marker);
     int classes[4] = {};

@@ -8,6 +8,7 @@
 #include "creatures/unit_slots.h"
 #include "creatures/unit_state.h"
 #include "host/host_clock.h"
+#include "host/host_window.h"
 #include "interface/control.h"
 #include "interface/front.h"
 #include "interface/pointer.h"
@@ -39,6 +40,7 @@
 #include "world/stats.h"
 #include "world/tick.h"
 #if !POG_EDITION_SOLO
+#include "network/cmd_issue.h"
 #include "network/sync.h"
 #endif
 
@@ -187,6 +189,13 @@ void level_start_world() {
     session_frontend_request = 0;
     unit_dying = 0;
     game_finale_reset();
+    // A level that ended paused or with the quit prompt up starts the next
+    // one running, with nobody holding the pause.
+    game_quit_prompt_open = 0;
+    game_paused_shown = 0;
+#if !POG_EDITION_SOLO
+    cmd_pause_holder = 4;
+#endif
     stats_energy.fill(0);
     stats_value_b.fill(0);
     stats_value_c.fill(0);
@@ -317,7 +326,10 @@ void level_end() {
     music_stop();
     pal_fade_out(10);
     if (dd_display_mode == 1) dd_toggle_resolution();
-    while (control_current && control_current->buttons != 0) win_read_mouse(0);
+    while (control_current && control_current->buttons != 0) {
+        win_read_mouse(0);
+        if (control_current->buttons != 0) host_input_wait();
+    }
     view_preset_level_end();
     session_in_level = 0;
     const std::int32_t local_units = game_team_unit_count[net_local_player & 3];
