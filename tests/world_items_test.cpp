@@ -22,13 +22,14 @@ struct Items : ::testing::Test {
         map_query_rect = MapQueryRect{100, 100, 200, 200};  // y0, x0, x1, y1
     }
     void TearDown() override { thing_pool = nullptr; }
-    Thing& put(std::size_t i, int type, int x, int y, int var = 0) {
+    Thing& put(std::size_t i, int type, int x, int y, int var = 0, int param = 0) {
         pool[i] = Thing{};
         pool[i].active = 1;
         pool[i].type = static_cast<std::uint8_t>(type);
         pool[i].x = static_cast<std::int16_t>(x);
         pool[i].y = static_cast<std::int16_t>(y);
         pool[i].var = static_cast<std::uint8_t>(var);
+        pool[i].param = static_cast<std::uint8_t>(param);
         return pool[i];
     }
 };
@@ -64,17 +65,18 @@ TEST_F(Items, RemovingAndCrushingCountTheLiveThingsInside) {
     EXPECT_EQ(pool[3].active, 0);
 
     level_settings.put_u8(lsd::critter_variant, 1);
+    // A critter's frame follows its variant (param), never its direction (var).
     const struct {
-        int type, var, frame;
-    } crush[] = {{24, 0, 393}, {53, 0, 393}, {67, 0, 368}, {45, 0, 359}, {86, 0, 356},
-                 {74, 1, 356}, {74, 0, 357}, {88, 0, 108}};
+        int type, var, param, frame;
+    } crush[] = {{24, 0, 0, 393}, {53, 0, 0, 393}, {67, 0, 0, 368}, {45, 0, 0, 359}, {86, 0, 0, 356},
+                 {74, 0, 1, 356}, {80, 2, 1, 356}, {74, 1, 0, 357}, {73, 1, 2, 357}, {88, 0, 0, 108}};
     for (const auto& c : crush) {
         SCOPED_TRACE(c.type);
         for (Thing& t : pool) {
             t = Thing{};
             t.x = level_free_marker;
         }
-        put(0, c.type, 150, 150, c.var);
+        put(0, c.type, 150, 150, c.var, c.param);
         EXPECT_EQ(map_object_crush_items(), 1);
         const Thing* effect = nullptr;
         for (const Thing& t : pool)

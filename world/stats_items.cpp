@@ -35,7 +35,8 @@ int crush_frame(const Thing& t) {
     if (type >= 65 && type <= 68) return 368;
     if (type == 45) return 359;
     if (type == 86) return 356;
-    if (type >= 73 && type <= 80) return t.var == level_settings.critter_variant(0) ? 356 : 357;
+    // A critter's variant is its param (its var is the direction it faces).
+    if (type >= 73 && type <= 80) return t.param == level_settings.critter_variant(0) ? 356 : 357;
     return 108;
 }
 
