@@ -191,6 +191,26 @@ TEST_F(TickWorld, BuildingPassTalliesOccupantsPerOwner) {
     EXPECT_EQ(game_team_unit_count[1], 20);
 }
 
+TEST_F(TickWorld, FinaleEmptiesBuildingsAndDropsTheEmptyOnesToTheirCollapseThreshold) {
+    game_alt_mode = 1;
+    Building& empty = add_building(0, 0, building_state_building);
+    empty.health = 500;
+    Building& held = add_building(1, 4, building_state_building);
+    held.health = 500;
+    held.inside = {0, 1, 0, 0};
+    Building& low = add_building(0, 2, building_state_building);
+    low.health = -2500;  // already below its threshold
+    game_team_unit_count = {0, 0, 0, 0};
+    game_finale_buildings();
+    EXPECT_EQ(buildings[0].health, -1000);
+    EXPECT_EQ(buildings[1].health, 500);  // its occupant is only on the way out
+    EXPECT_EQ(buildings[1].inside[1], 0);
+    EXPECT_EQ(buildings[1].leaving[1], 1);
+    EXPECT_EQ(buildings[2].health, -2500);
+    EXPECT_EQ(game_team_unit_count[1], 1);
+    game_alt_mode = 0;
+}
+
 TEST_F(TickWorld, IncomesArePaidOnSimulationStepsOnly) {
     level_settings.put_u32(lsd::energy_cap, 100000);
     level_settings.put_u32(lsd::value_b_cap, 100000);

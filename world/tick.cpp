@@ -460,6 +460,14 @@ void game_finale_buildings() {
             }
         }
         tally_building(b);
+        if ((sim_step_due || POG_EDITION_SOLO) && b.state == building_state_building && b.type < building_type_count) {
+            // A standing building with nobody left in it falls to its collapse
+            // threshold, so the health tick brings it down.
+            int total = 0;
+            for (std::size_t k = 0; k < 4; ++k) total += b.inside[k] + b.assigned[k] + b.leaving[k];
+            const std::int16_t collapse = building_type_collapse_at[b.type];
+            if (total == 0 && b.health > collapse) b.health = collapse;
+        }
         building_tick();
         if (building_just_removed) continue;
         if (b.state == building_state_structure && b.owner == 4) {
