@@ -398,6 +398,20 @@ bool host_get_message(HostMessage& out) {
     }
 }
 
+void host_input_wait() {
+    if (!host_headless()) {
+        host_clock_advance(1000);
+        return;
+    }
+    std::uint64_t next = UINT64_MAX, at = 0;
+    for (const auto& t : timers) next = std::min(next, t.due_us);
+    if (next_script_time(at)) next = std::min(next, at);
+    const std::uint64_t now = host_clock_micros();
+    if (next == UINT64_MAX) next = now + vblank_micros(1);
+    // Something already due is taken by the next poll.
+    if (next > now) host_clock_advance(next - now);
+}
+
 std::intptr_t host_dispatch_message(const HostMessage& m) {
     if (m.message == host_msg_timer && m.lparam) {
         auto cb = reinterpret_cast<HostTimerProc>(m.lparam);

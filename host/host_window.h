@@ -117,6 +117,11 @@ bool host_peek_message(HostMessage& out, bool remove);
 bool host_get_message(HostMessage& out);
 // Calls the procedure of the message's window (or the timer's callback).
 std::intptr_t host_dispatch_message(const HostMessage& m);
+// One turn of a loop that polls until the player does something (releases a
+// mouse button): headless moves the virtual clock on to the next timer or
+// scripted event (one vertical blank when nothing is due), so the event can
+// arrive; sdl gives the processor up for a millisecond.
+void host_input_wait();
 // Drops every queued mouse message of a window.
 void host_remove_mouse_messages(HostWindow* window);
 // Drops the whole queue and the script's unread input (tests).

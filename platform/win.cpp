@@ -451,8 +451,11 @@ void view_preset_level_end() {
 namespace {
 
 void wait_buttons_up() {
-    do win_read_mouse(0);
-    while (win_mouse_left || win_mouse_right);
+    for (;;) {
+        win_read_mouse(0);
+        if (!win_mouse_left && !win_mouse_right) return;
+        host_input_wait();
+    }
 }
 
 void fill_and_present_black() {

@@ -1,6 +1,9 @@
 #include "platform/win.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
 
 #include "host/host_clock.h"
 #include "host/host_script.h"
@@ -132,6 +135,29 @@ TEST(Win, PumpStandsStillWhileInactiveUntilTheApplicationComesBack) {
     EXPECT_EQ(panel_full_redraw, 2);
     host_script_load_text("");
     panel_redraw_tools = panel_redraw_slots = panel_full_redraw = 0;
+}
+
+TEST(Win, LogoScreensWaitForAHeldButtonWhileTheClockMovesOn) {
+    MainWindow m;
+    win_main_window = m.w;
+    dd_display_left = 1;
+    dd_display_mode = 2;
+    m.send(host_msg_left_down);
+    ASSERT_EQ(win_mouse_left, 1);
+    // The release comes from the script 45 vertical blanks from now; the wait
+    // must move the virtual clock to get there (the alarm ends a wait that
+    // never would).
+    const long release = static_cast<long>(host_clock_micros() / 16667) + 45;
+    host_script_load_text("input " + std::to_string(release) + " left up\n");
+    alarm(20);
+    win_show_logos();
+    alarm(0);
+    EXPECT_EQ(win_mouse_left, 0);
+    EXPECT_GE(host_clock_micros(), static_cast<std::uint64_t>(release) * 1000000 / 60);
+    EXPECT_EQ(dd_display_mode, 2);
+    host_script_load_text("");
+    dd_leave_display_mode(0);
+    win_main_window = nullptr;
 }
 
 TEST(Win, ReadMouseTakesHalfTheMotionFromTheCentreAndRecentres) {
