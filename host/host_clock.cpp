@@ -10,6 +10,7 @@
 namespace {
 
 std::uint64_t virtual_micros = 0;
+void (*clock_listener)() = nullptr;
 
 std::chrono::steady_clock::time_point start_time() {
     static const auto start = std::chrono::steady_clock::now();
@@ -49,9 +50,12 @@ std::uint32_t host_timer_periods() { return static_cast<std::uint32_t>(host_cloc
 void host_clock_advance(std::uint64_t micros) {
     if (host_headless()) {
         virtual_micros += micros;
+        if (clock_listener) clock_listener();
         return;
     }
     std::this_thread::sleep_for(std::chrono::microseconds(micros));
 }
 
 void host_clock_reset() { virtual_micros = 0; }
+
+void host_clock_set_listener(void (*listener)()) { clock_listener = listener; }

@@ -23,3 +23,6 @@ std::uint32_t host_timer_periods();
 void host_clock_advance(std::uint64_t micros);
 // Headless: sets the virtual clock back to its start (tests).
 void host_clock_reset();
+// Headless: a function run after every move of the virtual clock (the MIDI
+// sequencer follows the clock with it). One at a time; null removes it.
+void host_clock_set_listener(void (*listener)());

@@ -52,6 +52,7 @@ std::vector<std::string> call_log;
 std::vector<std::string> refusals;
 std::vector<float> mix_scratch;
 std::uint64_t synced_frames = 0;  // headless: frames the clock has moved the voices by
+HostSoundSource music_source = nullptr;
 
 constexpr std::size_t call_log_limit = 1 << 16;
 
@@ -189,6 +190,7 @@ void mix_locked(std::int16_t* out, std::size_t frames) {
     std::fill(acc, acc + 2 * frames, 0.0f);
     for (HostSoundBuffer* v : voices)
         if (v) mix_voice(v, acc, frames);
+    if (music_source) music_source(acc, frames);
     for (std::size_t i = 0; i < 2 * frames; ++i) {
         const float x = std::clamp(acc[i], -32768.0f, 32767.0f);
         out[i] = static_cast<std::int16_t>(std::lrint(x));
@@ -222,18 +224,9 @@ void put_u32(std::FILE* f, std::uint32_t v) {
     put_u16(f, static_cast<std::uint16_t>(v >> 16));
 }
 
-}  // namespace
-
-int host_sound_open() {
-    std::lock_guard<std::recursive_mutex> lock(sound_mutex);
-    record("open");
-    if (device_open) return host_sound_ok;
-    if (host_headless()) {
-        if (refused("open")) return host_sound_no_driver;
-        device_open = true;
-        synced_frames = host_clock_micros() * host_sound_mix_rate / 1000000;
-        return host_sound_ok;
-    }
+// Opens the sdl audio device when it is not open yet (sound lock held).
+int open_sdl_device() {
+    if (sdl_device != 0) return host_sound_ok;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         host_log("sound: no audio: %s", SDL_GetError());
         return host_sound_no_driver;
@@ -251,6 +244,39 @@ int host_sound_open() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return host_sound_no_driver;
     }
+    return host_sound_ok;
+}
+
+// Closes the sdl device once neither the sound effects nor a source use it.
+// Called without the sound lock: closing waits for the device's callback.
+void close_sdl_device_if_unused() {
+    SDL_AudioDeviceID dev = 0;
+    {
+        std::lock_guard<std::recursive_mutex> lock(sound_mutex);
+        if (device_open || music_source) return;
+        dev = sdl_device;
+        sdl_device = 0;
+    }
+    if (dev != 0) {
+        SDL_CloseAudioDevice(dev);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+}
+
+}  // namespace
+
+int host_sound_open() {
+    std::lock_guard<std::recursive_mutex> lock(sound_mutex);
+    record("open");
+    if (device_open) return host_sound_ok;
+    if (host_headless()) {
+        if (refused("open")) return host_sound_no_driver;
+        device_open = true;
+        synced_frames = host_clock_micros() * host_sound_mix_rate / 1000000;
+        return host_sound_ok;
+    }
+    const int r = open_sdl_device();
+    if (r != host_sound_ok) return r;
     device_open = true;
     return host_sound_ok;
 }
@@ -263,19 +289,27 @@ int host_sound_set_exclusive() {
 }
 
 void host_sound_close() {
-    SDL_AudioDeviceID dev = 0;
     {
         std::lock_guard<std::recursive_mutex> lock(sound_mutex);
         record("close");
         while (!buffers.empty()) destroy(buffers.back());
         device_open = false;
-        dev = sdl_device;
-        sdl_device = 0;
     }
-    if (dev != 0) {
-        SDL_CloseAudioDevice(dev);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    close_sdl_device_if_unused();
+}
+
+int host_sound_set_source(HostSoundSource source) {
+    {
+        std::lock_guard<std::recursive_mutex> lock(sound_mutex);
+        if (source && !host_headless()) {
+            const int r = open_sdl_device();
+            if (r != host_sound_ok) return r;
+            SDL_PauseAudioDevice(sdl_device, 0);
+        }
+        music_source = source;
     }
+    if (!source && !host_headless()) close_sdl_device_if_unused();
+    return host_sound_ok;
 }
 
 bool host_sound_is_open() {
@@ -388,7 +422,8 @@ int host_sound_stop(HostSoundBuffer* buffer) {
     record("stop %d", buffer->id);
     if (buffer->primary) {
         buffer->playing = false;
-        if (sdl_device) SDL_PauseAudioDevice(sdl_device, 1);
+        // The music source keeps the device running.
+        if (sdl_device && !music_source) SDL_PauseAudioDevice(sdl_device, 1);
         return host_sound_ok;
     }
     voice_end(buffer);

@@ -92,6 +92,15 @@ int host_sound_restore(HostSoundBuffer* buffer);
 // The sdl backend's device callback runs this; tests and benchmarks call it.
 void host_sound_mix(std::int16_t* out, std::size_t frames);
 
+// A source mixed beside the voices (the music synthesizer): adds frames
+// interleaved stereo frames into acc, in 16-bit range. It runs with the sound
+// lock held, on the device's thread with the sdl backend. While a source is
+// set the sdl backend keeps the audio device open and running, whether or not
+// the sound effects have it open. Null removes it. host_sound_no_driver when
+// no device can be opened for it.
+using HostSoundSource = void (*)(float* acc, std::size_t frames);
+int host_sound_set_source(HostSoundSource source);
+
 // The buffer's number in the call log (1 for the first buffer created).
 int host_sound_buffer_id(const HostSoundBuffer* buffer);
 

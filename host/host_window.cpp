@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,12 +21,16 @@ struct HostWindow {
     int x = 0, y = 0, width = 0, height = 0;
     bool shown = false;
     bool minimized = false;
+    bool message_only = false;
 };
 
 namespace {
 
 std::vector<std::unique_ptr<HostWindow>> windows;
 std::deque<HostMessage> queue;
+// Messages posted from other threads, moved into the queue when it is read.
+std::mutex inbox_mutex;
+std::vector<HostMessage> inbox;
 
 struct Timer {
     HostWindow* window;
@@ -260,7 +265,14 @@ void gather_timers() {
     }
 }
 
+void gather_inbox() {
+    std::lock_guard<std::mutex> lock(inbox_mutex);
+    for (const HostMessage& m : inbox) queue.push_back(m);
+    inbox.clear();
+}
+
 void gather() {
+    gather_inbox();
     if (host_headless()) gather_script();
     else gather_sdl();
     gather_timers();
@@ -289,9 +301,23 @@ HostWindow* host_window_create(const char* title, HostWindowProc proc, int x, in
     return raw;
 }
 
+HostWindow* host_window_create_message_only(const char* title, HostWindowProc proc) {
+    if (!proc) return nullptr;
+    auto w = std::make_unique<HostWindow>();
+    w->title = title ? title : "";
+    w->proc = proc;
+    w->message_only = true;
+    HostWindow* raw = w.get();
+    // At the front: the focus is the last window that can take input.
+    windows.insert(windows.begin(), std::move(w));
+    raw->proc(raw, host_msg_create, 0, 0);
+    return raw;
+}
+
 void host_window_destroy(HostWindow* window) {
     if (!find(window)) return;
     window->proc(window, host_msg_destroy, 0, 0);
+    gather_inbox();
     std::erase_if(queue, [window](const HostMessage& m) { return m.window == window; });
     std::erase_if(timers, [window](const Timer& t) { return t.window == window; });
     std::erase_if(windows, [window](const std::unique_ptr<HostWindow>& p) { return p.get() == window; });
@@ -347,7 +373,11 @@ const char* host_window_title(const HostWindow* window) {
     return w ? w->title.c_str() : "";
 }
 
-HostWindow* host_window_focus() { return windows.empty() ? nullptr : windows.back().get(); }
+HostWindow* host_window_focus() {
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        if (!(*it)->message_only) return it->get();
+    return nullptr;
+}
 
 std::intptr_t host_window_default_proc(HostWindow* window, std::uint32_t message, std::uintptr_t, std::intptr_t) {
     if (message == host_msg_close) host_window_destroy(window);
@@ -362,6 +392,12 @@ std::intptr_t host_window_send(HostWindow* window, std::uint32_t message, std::u
 
 void host_post_message(HostWindow* window, std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam) {
     queue.push_back({window, message, wparam, lparam});
+}
+
+void host_post_message_threadsafe(HostWindow* window, std::uint32_t message, std::uintptr_t wparam,
+                                  std::intptr_t lparam) {
+    std::lock_guard<std::mutex> lock(inbox_mutex);
+    inbox.push_back({window, message, wparam, lparam});
 }
 
 void host_post_quit(int code) { queue.push_back({nullptr, host_msg_quit, static_cast<std::uintptr_t>(code), 0}); }
@@ -429,6 +465,7 @@ void host_remove_mouse_messages(HostWindow* window) {
 }
 
 void host_window_reset() {
+    gather_inbox();
     queue.clear();
     timers.clear();
     HostScriptLine l;

@@ -90,6 +90,9 @@ enum class HostShow { hide, normal, minimize, maximize };
 // Creates a window and sends it the create message. Null when the procedure is
 // missing.
 HostWindow* host_window_create(const char* title, HostWindowProc proc, int x, int y, int width, int height);
+// A window that is never shown and never takes input (a message-only window):
+// it has a procedure and receives what is sent and posted to it.
+HostWindow* host_window_create_message_only(const char* title, HostWindowProc proc);
 // Sends the destroy message at once (the procedure runs before this returns),
 // then forgets the window and every message still queued for it.
 void host_window_destroy(HostWindow* window);
@@ -113,6 +116,10 @@ std::intptr_t host_window_send(HostWindow* window, std::uint32_t message, std::u
 // both gather the backend's input and the due timers.
 void host_post_message(HostWindow* window, std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam);
 void host_post_quit(int code);
+// Posts from any thread (the MIDI sequencer's callbacks): the message joins
+// the queue when the queue's owner next looks at it.
+void host_post_message_threadsafe(HostWindow* window, std::uint32_t message, std::uintptr_t wparam,
+                                  std::intptr_t lparam);
 bool host_peek_message(HostMessage& out, bool remove);
 bool host_get_message(HostMessage& out);
 // Calls the procedure of the message's window (or the timer's callback).
