@@ -1,13 +1,23 @@
 #include "creatures/unit_state.h"
 
+#include <cstdlib>
+
+#include "creatures/building.h"
 #include "creatures/unit.h"
+#include "creatures/unit_class.h"
+#include "creatures/unit_frames.h"
+#include "creatures/unit_slots.h"
+#include "creatures/unit_walk.h"
 #include "platform/sfx.h"
+#include "things/thing.h"
+#include "things/thing_spawn.h"
+#include "world/level.h"
 #include "world/map.h"
+#include "world/rand.h"
+#include "world/stats.h"
+#include "world/tick.h"
 
 std::uint8_t unit_team_updating = 0;
-
-// The state handlers are not built yet: a unit keeps its state and lives on.
-void unit_step() { unit_dying = 0; }
 
 const std::array<std::uint64_t, 51> unit_state_transitions{
     0x37fdff27e7ffeull,  // 0
@@ -68,42 +78,156 @@ bool unit_state_allowed(std::uint8_t from, std::uint8_t to) {
     return (unit_state_transitions[from] >> to) & 1u;
 }
 
-void unit_enter_stranded() {
-    UnitRecord* u = unit_current;
-    if (!u || !unit_state_allowed(u->state, 10)) return;
-    u->state = 10;
-    u->anim_step = 1;
-    u->facing = 0;
-    sfx_play(123, 0, u->x, u->y, 4, nullptr);
-}
+// ---------------------------------------------------------------- entering, dying
 
-// Not built yet: the class states come with the state machine.
-void unit_set_class_0() {}
-void unit_set_class_2() {}
-void unit_enter_ordered_move() {}
-
-namespace {
-
-// The common rule of entering a state: refused by the matrix, or the state,
-// the animation step, facing 0, the first frame and the entry sound.
-bool unit_enter(std::uint8_t state, std::int16_t step, std::uint8_t frame, std::uint8_t sound) {
+bool unit_enter_state(std::uint8_t state, std::uint8_t sound, int variant) {
     UnitRecord* u = unit_current;
     if (!u || !unit_state_allowed(u->state, state)) return false;
     u->state = state;
-    u->anim_step = step;
+    u->anim_step = (state == 29 || state == 46 || state == 48) ? 0 : 1;
     u->facing = 0;
-    u->frame = frame;
-    sfx_play(sound, 0, u->x, u->y, 4, nullptr);
+    u->frame = unit_frame_first(state, variant);
+    if (sound) sfx_play(sound, sfx_mode_positional, u->x, u->y, 4, nullptr);
     return true;
+}
+
+void unit_die() {
+    UnitRecord* u = unit_current;
+    if (!u) return;
+    unit_dying = 1;
+    stats_count_event(unit_class_of(*u), u->team, u->causer);
+}
+
+// ---------------------------------------------------------------- class changes
+
+namespace {
+
+void unit_set_class(std::uint8_t k) {
+    UnitRecord* u = unit_current;
+    if (!u || !unit_state_allowed(u->state, k)) return;
+    u->class_byte = static_cast<std::uint8_t>(unit_class_high | k);
+    if (k == 2) u->cooldown = 0;
+    unit_choose_walk();
+    if (k == 2) u->target_x = 0;
+    if (k == 3) u->anim_step = static_cast<std::int16_t>(sim_rand() % 50);
+}
+
+bool plain_ground(std::uint16_t code) { return code <= 39 || (code >= 94 && code <= 119); }
+
+bool foot_on_plain_ground(const UnitRecord& u) {
+    map_probe_x = static_cast<std::int16_t>(u.x + 8);
+    map_probe_y = static_cast<std::int16_t>(u.y + 15);
+    return map_probe() && plain_ground(map_probe_tile);
 }
 
 }  // namespace
 
-void unit_enter_hopping_to() {
-    if (unit_enter(40, 4, 8, 143)) unit_current->shift_steps = 1;
+void unit_set_class_0() { unit_set_class(0); }
+void unit_set_class_1() { unit_set_class(1); }
+void unit_set_class_2() { unit_set_class(2); }
+void unit_set_class_3() { unit_set_class(3); }
+void unit_no_op() {}
+
+const std::array<void (*)(), 14> unit_class_commands{unit_set_class_0, unit_set_class_1, unit_set_class_2,
+                                                     unit_set_class_3, unit_no_op,       unit_no_op,
+                                                     unit_no_op,       unit_no_op,       unit_no_op,
+                                                     unit_no_op,       unit_no_op,       unit_no_op,
+                                                     unit_no_op,       unit_no_op};
+
+int unit_start_running(UnitRecord* unit, std::uint8_t value) {
+    if (!unit || unit->state >= 4 || !foot_on_plain_ground(*unit)) return 0;
+    unit->gait = value;
+    return 1;
 }
 
-void unit_enter_drowning() { unit_enter(5, 1, 48, 153); }
+void unit_start_running_cb() {
+    UnitRecord* u = unit_current;
+    if (u && u->state != 2) unit_start_running(u, u->facing);
+}
+
+int unit_check_running_ground(UnitRecord* unit) {
+    if (!unit) return 0;
+    if (!foot_on_plain_ground(*unit)) {
+        unit->gait = unit_gait_walking;
+        return 0;
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------- enter operations
+
+void unit_enter_drowning() {
+    if (!unit_enter_state(5, 153)) return;
+    UnitRecord* u = unit_current;
+    u->frame = unit_frame_drown;
+    if (thing_spawn(16, u->x, u->y + 7, 302, 0, 0, 4, 0, -8, 0, 0) && thing_pool)
+        u->link = static_cast<std::uint16_t>((u->link & unit_pickup_pending) |
+                                             static_cast<std::uint16_t>(thing_spawned - thing_pool));
+}
+
+void unit_enter_stranded() { unit_enter_state(10, 123); }
+
+void unit_enter_punching_left() { unit_enter_state(15, 0); }
+void unit_enter_punching_right() { unit_enter_state(16, 0); }
+
+void unit_enter_punched_left() {
+    if (unit_enter_state(17, 0)) unit_current->health = static_cast<std::int8_t>(unit_current->health - 3);
+}
+
+void unit_enter_punched_right() {
+    if (unit_enter_state(18, 0)) unit_current->health = static_cast<std::int8_t>(unit_current->health - 3);
+}
+
+void unit_enter_at_wall() {
+    UnitRecord* u = unit_current;
+    if (!u || !unit_state_allowed(u->state, 25)) return;
+    if (!thing_spawn(30, u->x, u->y, 286, 0, 0, 4, 0, 16, 0, 0)) return;
+    unit_enter_state(25, 0);
+    u->frame = unit_frame_wall;
+}
+
+void unit_enter_falling() { unit_enter_state(31, 140); }
+
+void unit_enter_hopping(int speed) {
+    if (!unit_enter_state(40, 143)) return;
+    UnitRecord* u = unit_current;
+    u->shift_steps = 1;
+    u->anim_step = static_cast<std::int16_t>(speed);
+    u->frame = unit_frame_hop;
+    unit_flight_pick(64, 14, 1);
+}
+
+void unit_enter_hopping_to() {
+    if (!unit_enter_state(40, 143)) return;
+    UnitRecord* u = unit_current;
+    u->shift_steps = 1;
+    u->anim_step = 4;
+    u->frame = unit_frame_hop;
+    unit_flight_pick(0, 16, 0);
+}
+
+void unit_enter_levelling() { unit_enter_state(45, 0); }
+
+void unit_enter_resting() {
+    if (!unit_enter_state(46, 147)) return;
+    UnitRecord* u = unit_current;
+    u->counter = 50;
+    u->frame = unit_frame_level;
+}
+
+void unit_enter_ordered_move() {
+    if (!unit_enter_state(28, 138)) return;
+    UnitRecord* u = unit_current;
+    u->target_x = -1;
+    u->target_y = -1;
+    u->gait = unit_gait_walking;
+    u->altitude = 16;
+    u->counter = 0;      // axis mode: free
+    u->anim_step = 0;
+    u->cooldown = 255;   // carried kind: none
+    u->walk_countdown = 0;  // detour counter
+    u->shift_steps = 0;     // wobble phase
+}
 
 void unit_escape_or_die() {
     UnitRecord* u = unit_current;
@@ -113,34 +237,26 @@ void unit_escape_or_die() {
     if (u->state != 5) u->state = 43;
 }
 
-// ---- units put out of buildings and structures
-
-#include <cstdlib>
-
-#include "creatures/building.h"
-#include "creatures/unit_slots.h"
-#include "world/level.h"
-#include "world/rand.h"
+// ---------------------------------------------------------------- units put out of buildings
 
 UnitRecord* unit_released = nullptr;
 
 namespace {
 
-// First frame and altitude of the way out of a structure door by side 1..3
-// (right, front, left), the same for thrown-out and leaving units.
-constexpr std::array<std::uint8_t, 4> unit_door_first_frame{40, 20, 40, 60};
+// Altitude of the way out of a structure door by side 1..3 (right, front,
+// left), the same for thrown-out and leaving units.
 constexpr std::array<std::int8_t, 4> unit_door_altitude{16, 24, 20, 24};
 
 void unit_enter_from_door(std::uint8_t state, std::uint8_t sound) {
     UnitRecord* u = unit_new;
     if (!u) return;
-    const std::size_t side = u->gait < 4 ? u->gait : 2;
+    const std::uint8_t side = u->gait < 4 ? u->gait : 2;
     u->state = state;
     u->anim_step = 1;
     u->facing = 0;
-    u->frame = unit_door_first_frame[side];
+    u->frame = unit_frame_first(state, unit_side_variant(side));
     u->altitude = unit_door_altitude[side];
-    sfx_play(sound, 0, u->x, u->y, 4, nullptr);
+    sfx_play(sound, sfx_mode_positional, u->x, u->y, 4, nullptr);
 }
 
 }  // namespace
@@ -156,11 +272,109 @@ void unit_enter_ejected() {
     u->altitude = 16;
     u->facing = 0;
     u->anim_step = static_cast<std::int16_t>(std::abs(sim_rand()) % 8 + 1);
-    u->frame = 199;
+    u->frame = unit_frame_ejected;
     u->counter = 16;
     if (b->type < building_type_count && b->state == building_state_building) {
         u->x = static_cast<std::int16_t>(b->cell_x * 16 + level_graphics_index.door_x[b->type]);
         u->y = static_cast<std::int16_t>(b->cell_y * 16 + level_graphics_index.door_y[b->type]);
     }
-    sfx_play(139, 0, u->x, u->y, 4, nullptr);
+    sfx_play(139, sfx_mode_positional, u->x, u->y, 4, nullptr);
+}
+
+UnitRecord* unit_find_punch_target(const UnitRecord& puncher) {
+    const int players = level_player_count < unit_team_count ? level_player_count : unit_team_count;
+    if (players <= 0) return nullptr;
+    auto scan = [&](int t) -> UnitRecord* {
+        UnitRecord* units = unit_arrays[static_cast<std::size_t>(t)];
+        for (std::uint16_t i = 0; units && i < unit_capacity && units[i].x != level_free_marker; ++i) {
+            UnitRecord& v = units[i];
+            if (&v == &puncher) continue;
+            const int dy = std::abs(v.y - puncher.y), dx = std::abs(v.x - puncher.x);
+            if (dy < 4 && dx > 4 && dx < 14 && unit_state_allowed(v.state, 17)) return &v;
+        }
+        return nullptr;
+    };
+    const int start = std::abs(sim_rand() % players);
+    for (int k = 0; k < players; ++k) {
+        const int t = (start + k) % players;
+        if (t == puncher.team) continue;
+        if (UnitRecord* v = scan(t)) return v;
+    }
+    return puncher.team < players ? scan(puncher.team) : nullptr;
+}
+
+// ---------------------------------------------------------------- the handlers
+
+namespace {
+
+// States whose sequence ends in death.
+bool unit_state_is_death(std::uint8_t s) {
+    switch (s) {
+    case 4: case 5: case 7: case 8: case 9: case 14: case 19: case 20: case 21: case 22:
+    case 36: case 37: case 38: case 39: case 41: case 43:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The reaction states until their own handlers exist: the sequence is shown
+// to its end; then a dying state's unit dies, and any other unit dies when its
+// health is below zero and else walks on.
+void unit_reaction_tick() {
+    UnitRecord* u = unit_current;
+    const std::uint8_t f = unit_frame_at(u->state, unit_side_variant(u->gait), u->anim_step);
+    if (f != unit_frame_end) {
+        u->frame = f;
+        ++u->anim_step;
+        return;
+    }
+    if (unit_state_is_death(u->state) || u->health < 0) {
+        unit_die();
+        return;
+    }
+    u->altitude = 16;
+    unit_choose_walk();
+}
+
+}  // namespace
+
+const std::array<UnitHandler, 51> unit_state_handlers{
+    unit_breeder_tick,  unit_builder_tick,  unit_soldier_tick,  unit_scientist_tick, unit_reaction_tick,
+    unit_reaction_tick, unit_no_op,         unit_reaction_tick, unit_reaction_tick,  unit_reaction_tick,
+    unit_reaction_tick, unit_reaction_tick, unit_reaction_tick, unit_reaction_tick,  unit_reaction_tick,
+    unit_reaction_tick, unit_reaction_tick, unit_reaction_tick, unit_reaction_tick,  unit_reaction_tick,
+    unit_reaction_tick, unit_reaction_tick, unit_reaction_tick, unit_reaction_tick,  unit_reaction_tick,
+    unit_reaction_tick, unit_reaction_tick, unit_reaction_tick, unit_reaction_tick,  unit_reaction_tick,
+    unit_reaction_tick, unit_reaction_tick, unit_reaction_tick, unit_reaction_tick,  unit_reaction_tick,
+    unit_reaction_tick, unit_reaction_tick, unit_reaction_tick, unit_reaction_tick,  unit_reaction_tick,
+    unit_reaction_tick, unit_reaction_tick, unit_reaction_tick, unit_reaction_tick,  unit_reaction_tick,
+    unit_reaction_tick, unit_reaction_tick, unit_reaction_tick, unit_reaction_tick,  unit_reaction_tick,
+    unit_reaction_tick,
+};
+
+// ---------------------------------------------------------------- dispatch
+
+void unit_step() {
+    unit_dying = 0;
+    UnitRecord* u = unit_current;
+    if (!u) return;
+    if (u->state >= unit_state_count) u->state = static_cast<std::uint8_t>(unit_class_of(*u) & 3);
+    if (sim_step_due || u->state == 29) unit_state_handlers[u->state]();
+    unit_current = u;
+    if (u->team == unit_team_updating || (unit_dying && !unit_team_move_when_dying)) return;
+    // A team without an array (no such player in the level) takes nobody.
+    UnitRecord* slot = nullptr;
+    if (u->team < unit_team_count && u->team < level_player_count && unit_arrays[u->team]) {
+        unit_alloc_array = unit_arrays[u->team];
+        slot = unit_take_slot();
+    }
+    if (!slot) {
+        u->team = unit_team_updating;
+        return;
+    }
+    *slot = *u;
+    // The linked thing goes with the copy: the old record's removal must not free it.
+    u->link = static_cast<std::uint16_t>((u->link & unit_pickup_pending) | thing_capacity);
+    unit_dying = 1;
 }

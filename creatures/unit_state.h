@@ -1,13 +1,20 @@
-// The unit state machine's entry points used by the tick.
+// The unit state machine: the 51 states' tick handlers, the transition matrix
+// that decides which state a unit may enter from which, the common rule of
+// entering a state, the death routine, the class changes and the enter
+// operations of the walking and fighting states.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
+struct UnitRecord;
+
 // The team whose array the unit pass walks.
 extern std::uint8_t unit_team_updating;
 
-// Runs unit_current's state.
+// Runs unit_current's state handler (on frames with a simulation step, and
+// every frame for a unit held by a single-player hand), then moves the unit to
+// another team's array when its team byte changed.
 void unit_step();
 
 // The transition matrix: for each current state, bit n is set when the unit
@@ -15,35 +22,75 @@ void unit_step();
 extern const std::array<std::uint64_t, 51> unit_state_transitions;
 bool unit_state_allowed(std::uint8_t from, std::uint8_t to);
 
-// Stranded on a shore tile with no way out (state 10), when the matrix allows
-// it: the state, animation step 1, facing 0 and sound 123 at the unit.
-void unit_enter_stranded();
-// Class changes and the ordered move of unit_current.
-void unit_set_class_0();
-void unit_set_class_2();
-void unit_enter_ordered_move();
+using UnitHandler = void (*)();
+// Tick handlers by state.
+extern const std::array<UnitHandler, 51> unit_state_handlers;
 
-// Hop (state 40) towards the target the neighbour search set: hops left 1,
-// hop speed 4 in the animation step, facing 0, frame 8, sound 143.
-void unit_enter_hopping_to();
-// Drowning (state 5): animation step 1, facing 0, frame 48, sound 153.
-void unit_enter_drowning();
+// Full health by class.
+constexpr std::array<std::int8_t, 4> unit_class_health{10, 10, 10, 10};
+
+// The common rule of entering a state on unit_current: refused by the matrix
+// (nothing changes), else the state, animation step 1 (0 for states 29, 46
+// and 48), facing 0, the first frame of the state's sequence in the variant
+// given and, unless sound is 0, that sound at the unit. True when entered.
+bool unit_enter_state(std::uint8_t state, std::uint8_t sound, int variant = 0);
+
+// The death of unit_current: it is removed at the end of its update and its
+// loss is counted for its class, team and causer.
+void unit_die();
+
+// Class changes of unit_current (also reached through unit_class_commands).
+void unit_set_class_0();
+void unit_set_class_1();
+void unit_set_class_2();
+void unit_set_class_3();
+void unit_no_op();
+extern const std::array<void (*)(), 14> unit_class_commands;
+
+// A unit in a class state standing on plain ground takes gait value (any
+// value but 4 runs); 1 when it did.
+int unit_start_running(UnitRecord* unit, std::uint8_t value);
+// unit_current, unless a soldier, starts running in its own facing.
+void unit_start_running_cb();
+// Off plain ground a runner walks again (0); on it 1.
+int unit_check_running_ground(UnitRecord* unit);
+
+// Enter operations of the states the walk and the fights lead into.
+void unit_enter_drowning();         // 5: a splash linked to the unit
+void unit_enter_stranded();         // 10
+void unit_enter_punching_left();    // 15
+void unit_enter_punching_right();   // 16
+void unit_enter_punched_left();     // 17, on the punch target in unit_current
+void unit_enter_punched_right();    // 18
+void unit_enter_at_wall();          // 25: only when its dust can be shown
+void unit_enter_falling();          // 31
+void unit_enter_hopping(int speed); // 40: a hop of 64 pixels
+void unit_enter_hopping_to();       // 40: to the target the neighbour search set
+void unit_enter_levelling();        // 45
+void unit_enter_resting();          // 46
+void unit_enter_ordered_move();     // 28
 // A strike on the unit's cell: when the unit may be killed outright (43), it
 // hops to a free neighbour cell, or else drowns, or else is killed outright.
 void unit_escape_or_die();
 
-// ---- units put out of buildings and structures
-
-struct UnitRecord;
+// Units put out of buildings and structures (set without the matrix on
+// unit_new, side in the gait byte): animation step 1, facing 0, the side's
+// first frame and altitude; thrown out (26, sound 136) or leaving alive (27,
+// sound 137).
+void unit_enter_thrown_out();
+void unit_enter_leaving();
 // The unit a building send-out or attack is ejecting.
 extern UnitRecord* unit_released;
-// Thrown out of a structure (26, on unit_new, side in the gait byte): set
-// without the matrix, animation step 1, facing 0, the side's first frame and
-// altitude, sound 136.
-void unit_enter_thrown_out();
-// Leaving a structure alive (27, on unit_new): the same with sound 137.
-void unit_enter_leaving();
 // Ejected from building_current (30, on unit_released) when the matrix allows
 // it: altitude 16, facing 0, a random animation step 1..8, frame 199, lying
 // 16 ticks, placed at the building's door; sound 139.
 void unit_enter_ejected();
+
+// The unit a punch at the contact frame hits: from a random first team over
+// every other team, then over the puncher's own, the first unit but the
+// puncher within 4 rows and 5..13 columns that may be punched. Null when none.
+UnitRecord* unit_find_punch_target(const UnitRecord& puncher);
+
+// Edition forms (the single-player edition's own forms take these places):
+// whether a unit that dies in its step still changes team arrays.
+constexpr bool unit_team_move_when_dying = false;

@@ -1,7 +1,391 @@
 #include "creatures/unit_walk.h"
 
+#include "creatures/building.h"
+#include "creatures/building_occupancy.h"
+#include "creatures/lure.h"
 #include "creatures/unit.h"
+#include "creatures/unit_frames.h"
+#include "creatures/unit_state.h"
+#include "interface/control.h"
+#include "interface/hand.h"
+#include "things/thing_spawn.h"
+#include "world/feature.h"
+#include "world/level.h"
+#include "world/map.h"
+#include "world/rand.h"
+#include "world/terrain.h"
+#include "world/tick.h"
+
+std::array<std::uint8_t, 4> unit_wall_done{};
+std::array<std::uint8_t, 4> unit_levelling_done{};
+std::array<std::uint8_t, 4> unit_resting_done{};
+
+void unit_walk_marks_clear(int team) {
+    if (team < 0 || team >= 4) return;
+    const auto t = static_cast<std::size_t>(team);
+    unit_wall_done[t] = unit_levelling_done[t] = unit_resting_done[t] = 0;
+}
 
 void unit_turn_right() {
     if (unit_current) unit_current->facing = static_cast<std::uint8_t>((unit_current->facing + 1) % 4);
+}
+
+namespace {
+
+// Edition forms: the single-player hand holds a unit by its record, the
+// network hand by its serial.
+bool held_by_hand(const UnitRecord& u) {
+    const int p = control_cur_player;
+    if (p < 0 || p >= 4) return false;
+    const HandHeld& h = hand_held[p];
+    return h.kind == hand_kind_creature && static_cast<std::uint16_t>(h.id) == u.serial;
+}
+
+bool passable(std::uint16_t c) { return c <= 39 || (c >= 94 && c <= 179); }
+bool team_ok(const UnitRecord& u) { return u.team < 4; }
+
+// The tile at the foot; false off the map.
+bool probe_foot(const UnitRecord& u) {
+    map_probe_x = static_cast<std::int16_t>(u.x + 8);
+    map_probe_y = static_cast<std::int16_t>(u.y + 15);
+    return map_probe() != 0;
+}
+
+// feature_enter at the cell the last probe found.
+void enter_feature_at_probe() {
+    feature_probe.cell_x = map_probe_cell_x;
+    feature_probe.cell_y = map_probe_cell_y;
+    feature_probe.sub_x = map_probe_sub_x;
+    feature_probe.sub_y = map_probe_sub_y;
+    feature_probe.tile = map_probe_tile;
+    feature_enter(0);
+}
+
+void cliff_test() {
+    UnitRecord* u = unit_current;
+    // Cliff tiles begin at 1120.
+    if (!probe_foot(*u) || map_probe_tile < 1120) {
+        unit_turn_right();
+        return;
+    }
+    unit_enter_falling();
+}
+
+void frame_advance() {
+    UnitRecord* u = unit_current;
+    u->counter = 0;
+    if (u->frame > 7) return;
+    unit_check_running_ground(u);
+    u->frame = static_cast<std::uint8_t>((u->frame + (u->gait != unit_gait_walking ? 2 : 1)) % 8);
+}
+
+constexpr std::array<int, 4> dir_dx{0, 1, 0, -1};
+constexpr std::array<int, 4> dir_dy{-1, 0, 1, 0};
+constexpr std::array<UnitStepHandler, 4> shore_steps{terrain_step_dir0, terrain_step_dir1, terrain_step_dir2,
+                                                     terrain_step_dir3};
+
+// The sideways pixel of a shift for facing f.
+void shift_of(const UnitRecord& u, int f, int& sx, int& sy) {
+    sx = sy = 0;
+    if (f == 0 || f == 2)
+        sx = u.shift_sign < 0 ? -1 : 1;
+    else
+        sy = u.shift_sign < 0 ? 1 : -1;
+}
+
+// Shift, edge turn, move and edge turn round of a step onto open ground.
+void move_on(int f, int s) {
+    UnitRecord* u = unit_current;
+    if (u->shift_steps == 0) {
+        int sx, sy;
+        shift_of(*u, f, sx, sy);
+        u->x = static_cast<std::int16_t>(u->x + sx);
+        u->y = static_cast<std::int16_t>(u->y + sy);
+    }
+    const int right = map_width_px - 16, bottom = map_height_px - 16;
+    if (f == 0 || f == 2) {
+        if (u->x < 17) u->facing = 1;
+        else if (u->x >= right) u->facing = 3;
+    } else {
+        if (u->y < 17) u->facing = 2;
+        else if (u->y >= bottom) u->facing = 0;
+    }
+    u->x = static_cast<std::int16_t>(u->x + dir_dx[static_cast<std::size_t>(f)] * s);
+    u->y = static_cast<std::int16_t>(u->y + dir_dy[static_cast<std::size_t>(f)] * s);
+    bool at_edge = false;
+    switch (f) {
+    case 0: at_edge = u->y < 17; break;
+    case 1: at_edge = u->x >= right; break;
+    case 2: at_edge = u->y >= bottom; break;
+    default: at_edge = u->x < 16; break;
+    }
+    if (at_edge) u->facing = static_cast<std::uint8_t>((f + 2) % 4);
+}
+
+void step(int f) {
+    UnitRecord* u = unit_current;
+    int s = unit_step_dx[static_cast<std::size_t>(f)][u->frame & 7];
+    if (u->gait != unit_gait_walking) s *= 2;
+    int px = u->x + 8 + dir_dx[static_cast<std::size_t>(f)] * s;
+    int py = u->y + 15 + dir_dy[static_cast<std::size_t>(f)] * s;
+    ++u->shift_steps;
+    if (u->shift_steps == (u->shift_period & 0x7F)) {
+        u->shift_steps = 0;
+        int sx, sy;
+        shift_of(*u, f, sx, sy);
+        px += sx;
+        py += sy;
+    }
+    map_probe_x = static_cast<std::int16_t>(px);
+    map_probe_y = static_cast<std::int16_t>(py);
+    if (!map_probe()) {
+        frame_advance();
+        return;
+    }
+    const std::uint16_t tile = map_probe_tile;
+    if (passable(tile)) {
+        if (tile == 20 && map_index_stored(map_probe_cell_index)) map_cells[map_probe_cell_index] = 21;
+        move_on(f, s);
+        frame_advance();
+    } else if (tile_is_shore(tile)) {
+        terrain_step_code = tile;
+        terrain_step_sub_x = map_probe_sub_x;
+        terrain_step_sub_y = map_probe_sub_y;
+        shore_steps[static_cast<std::size_t>(f)]();
+        frame_advance();
+    } else if (tile >= tile_feature_first && tile <= tile_feature_last) {
+        const std::int16_t cx = map_probe_cell_x, cy = map_probe_cell_y, sx = map_probe_sub_x, sy = map_probe_sub_y;
+        move_on(f, s);
+        frame_advance();
+        map_probe_cell_x = cx;
+        map_probe_cell_y = cy;
+        map_probe_sub_x = sx;
+        map_probe_sub_y = sy;
+        map_probe_tile = tile;
+        enter_feature_at_probe();
+    } else if (tile >= 360 && tile <= 939) {
+        unit_reach_building();
+    } else if (tile >= 940 && tile <= 1119) {
+        unit_reach_structure();
+    } else if (tile >= 1120) {
+        cliff_test();
+    } else {
+        unit_turn_right();
+    }
+}
+
+void step_up() { step(0); }
+void step_right() { step(1); }
+void step_down() { step(2); }
+void step_left() { step(3); }
+
+// Idle: what lies under the foot.
+void foot_check() {
+    UnitRecord* u = unit_current;
+    if (!probe_foot(*u)) return;
+    const std::uint16_t tile = map_probe_tile;
+    if (passable(tile) || tile_is_shore(tile) || tile_is_water(tile)) return;
+    if (tile >= tile_feature_first && tile <= tile_feature_last)
+        enter_feature_at_probe();
+    else if (tile >= 940 && tile <= 1119)
+        unit_reach_structure();
+    else if (tile >= 360 && tile <= 939)
+        unit_reach_building();
+    else if (tile >= 1120)
+        cliff_test();
+}
+
+void levelling_check() {
+    UnitRecord* u = unit_current;
+    if (!team_ok(*u) || unit_levelling_done[u->team]) return;
+    if (!probe_foot(*u)) return;
+    if (map_probe_sub_x < 5 || map_probe_sub_x > 7 || map_probe_sub_y < 8 || map_probe_sub_y > 10) return;
+    if (map_probe_tile < 117 || map_probe_tile > 119) return;
+    const std::int16_t cx = map_probe_cell_x, cy = map_probe_cell_y;
+    unit_enter_levelling();
+    if (u->state != 45) return;
+    unit_levelling_done[u->team] = 1;
+    u->target_x = cx;
+    u->target_y = cy;
+}
+
+// Resting comes once every 512 ticks. The network edition's tick may skip
+// the count that is a multiple of 512 (it advances the count by more than one
+// per step), so the check fires on the step at which the count reaches or
+// passes one. A count below the last one seen is a new level.
+std::uint32_t rest_last_count = 0;
+bool resting_due() {
+    const std::uint32_t now = game_tick_count;
+    const bool due = now % 512 == 0 || (now > rest_last_count && now / 512 != rest_last_count / 512);
+    rest_last_count = now;
+    return due;
+}
+
+void resting_check(bool due) {
+    UnitRecord* u = unit_current;
+    if (!due || !team_ok(*u) || unit_resting_done[u->team]) return;
+    if (!probe_foot(*u) || map_probe_tile < 120 || map_probe_tile > 179) return;
+    map_probe_x = static_cast<std::int16_t>(u->x + 16);
+    map_probe_y = static_cast<std::int16_t>(u->y + 15);
+    if (!map_probe() || map_probe_tile < 940 || map_probe_tile > 1119) return;
+    unit_enter_resting();
+    if (u->state == 46) unit_resting_done[u->team] = 1;
+}
+
+void wall_check() {
+    UnitRecord* u = unit_current;
+    if (game_tick_count % 25 != 0 || !team_ok(*u) || unit_wall_done[u->team]) return;
+    for (int dy : {-16, 0, 16}) {
+        map_probe_x = static_cast<std::int16_t>(u->x - 16);
+        map_probe_y = static_cast<std::int16_t>(u->y + dy);
+        if (!map_probe() || map_probe_tile < 360 || map_probe_tile > 939) return;
+    }
+    if (u->x % 16 >= 4) return;
+    unit_enter_at_wall();
+    if (u->state == 25) unit_wall_done[u->team] = 1;
+}
+
+}  // namespace
+
+const std::array<UnitStepHandler, 4> unit_walk_dirs{step_up, step_right, step_down, step_left};
+
+// The resting window of the current tick, worked out once per tick so that
+// every unit of the tick sees the same answer.
+namespace {
+std::uint32_t resting_tick = 0xFFFFFFFFu;
+bool resting_now = false;
+bool resting_window() {
+    if (resting_tick != game_tick_count) {
+        resting_tick = game_tick_count;
+        resting_now = resting_due();
+    }
+    return resting_now;
+}
+}  // namespace
+
+void unit_walk_step() {
+    UnitRecord* u = unit_current;
+    if (!u) return;
+    for (int round = 0; round < 16; ++round) {
+        if (!sim_step_due) return;
+        levelling_check();
+        if (u->state >= 4) return;
+        --u->walk_countdown;
+        if (u->walk_countdown > 0) {
+            unit_walk_dirs[u->facing & 3]();
+            return;
+        }
+        resting_check(resting_window());
+        wall_check();
+        if (u->state >= 4) return;
+        const bool running_soldier = unit_class_of(*u) == 2 && u->gait != unit_gait_walking;
+        if (level_settings.challenge() != 1 && u->counter < 8 && !running_soldier) {
+            ++u->counter;
+            u->frame = unit_idle_frames[(u->counter % 16) <= 7 ? 0 : 1];
+            u->facing = 0;
+            foot_check();
+            return;
+        }
+        unit_choose_walk();
+        if (u->state >= 4) return;
+    }
+}
+
+void unit_choose_walk() {
+    UnitRecord* u = unit_current;
+    if (!u) return;
+    map_clamp_position(&u->x, &u->y, 16, 16);
+    const std::uint8_t k = unit_class_of(*u) & 3;
+    const LurePoint* lure = lure_best_for_unit(*u);
+    if (lure) {
+        map_dir_from_x = static_cast<std::int16_t>(u->x + 8);
+        map_dir_from_y = static_cast<std::int16_t>(u->y + 15);
+        map_dir_to_x = static_cast<std::int16_t>(lure->x + 8);
+        map_dir_to_y = static_cast<std::int16_t>(lure->y + 8);
+        map_direction_between();
+        u->facing = map_dir_major;
+        const int major = map_dir_major_delta < 0 ? -map_dir_major_delta : map_dir_major_delta;
+        int d = major / 2;
+        if (d > unit_walk_limits[k]) d = unit_walk_limits[k];
+        const int least = unit_lure_min_walk[lure->type & 3];
+        u->walk_countdown = static_cast<std::int16_t>(d > least ? d : least);
+    } else {
+        u->facing = static_cast<std::uint8_t>(sim_rand() % 4);
+        u->walk_countdown = static_cast<std::int16_t>(sim_rand() % unit_walk_limits[k]);
+    }
+    u->frame = 0;
+    u->gait = unit_gait_walking;
+    u->state = k;
+    u->counter = 0;
+    u->anim_step = 0;
+    u->altitude = 16;
+    u->shift_period = static_cast<std::uint8_t>((u->shift_period & 0x80) | ((sim_rand() % 8) + 2));
+    u->shift_sign = static_cast<std::int8_t>(sim_rand() % 255);
+    u->shift_steps = 0;
+    if (k == 2) {
+        u->cooldown = 24;
+        u->anim_step = 1;
+    }
+    if (probe_foot(*u) && tile_is_water(map_probe_tile)) {
+        u->causer = u->team;
+        unit_enter_drowning();
+    }
+}
+
+void unit_reach_building() {
+    UnitRecord* u = unit_current;
+    if (!u || held_by_hand(*u)) return;
+    if (map_building_at(static_cast<std::int16_t>(u->x + 8), static_cast<std::int16_t>(u->y + 15)) < 0 ||
+        building_current->state != building_state_building) {
+        unit_turn_right();
+        return;
+    }
+    Building& b = *building_current;
+    const std::uint8_t k = unit_class_of(*u) & 3;
+    if (b.owner == u->team)
+        building_add_occupant(k);
+    else if (b.total == 0)
+        building_hand_over(u->team, k);
+    thing_spawn(31, u->x, u->y, 0, 0, 0, 4, 0, 16, 0, 0);
+    unit_dying = 1;
+}
+
+void unit_reach_structure() {
+    UnitRecord* u = unit_current;
+    if (!u || held_by_hand(*u)) return;
+    if (map_building_at(static_cast<std::int16_t>(u->x + 8), static_cast<std::int16_t>(u->y + 15)) >= 0 &&
+        building_current->state == building_state_structure) {
+        building_enter(u->team, unit_class_of(*u) & 3);
+        thing_spawn(31, u->x, u->y, 0, 0, 0, 4, 0, 16, 0, 0);
+        unit_dying = 1;
+        return;
+    }
+    if (probe_foot(*u) && map_probe_tile >= 940 && map_probe_tile <= 1118) {
+        const int px = u->x + 8, py = u->y + 15;
+        unit_enter_hopping(2);
+        if (level_graphics_set != 4)
+            for (int i = 0; i < 4; ++i) {
+                const int dx = sim_rand() & 3;
+                const int dy = sim_rand() & 3;
+                thing_spawn(72, px + dx, py + dy, 385, 0, 0, 4, 0, -1, 0, 0);
+            }
+        return;
+    }
+    unit_turn_right();
+}
+
+void unit_flight_pick(int range, int arc, int random) {
+    UnitRecord* u = unit_current;
+    if (!u) return;
+    // The target: as set (random 0), else drawn by the thrown objects' rule;
+    // until that rule serves creatures too a drawn hop lands where it began.
+    (void)range;
+    if (random) {
+        u->target_x = u->x;
+        u->target_y = u->y;
+    }
+    u->walk_countdown = u->x;
+    u->counter = u->y;
+    u->cooldown = 0;
+    u->shift_sign = static_cast<std::int8_t>(arc);
 }

@@ -135,6 +135,10 @@ TEST_F(TickWorld, UnitPassCountsClassesAndChargesStrikesAtThreeIntensitiesOnly) 
     add_unit(0, 3, 100, 100).anim_step = 2;   // a busy scientist is spared
     add_unit(0, 3, 100, 100);
     add_unit(1, 2, 100, 100);
+    // Held by a network hand, the units stand still while the pass counts them.
+    for (int t = 0; t < 2; ++t)
+        for (int i = 0; unit_arrays[static_cast<std::size_t>(t)][i].x != level_free_marker; ++i)
+            unit_arrays[static_cast<std::size_t>(t)][i].state = 6;
     weather_strike_left = 90;
     weather_strike_top = 90;
     weather_strike_right = 200;

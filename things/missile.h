@@ -17,3 +17,8 @@ struct Missile {
 constexpr int missile_slot_count = 256;
 
 extern std::array<Missile, missile_slot_count> missile_slots;
+
+struct Thing;
+// Throws thing in an arc to (target_x, target_y), or to a random point range
+// pixels away when random is set. Not built yet: the thing stays where it is.
+void missile_launch(Thing* thing, int range, int arc, std::int16_t target_x, std::int16_t target_y, int random);

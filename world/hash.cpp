@@ -2,6 +2,7 @@
 
 #include "creatures/building.h"
 #include "creatures/building_tick.h"
+#include "creatures/lure.h"
 #include "creatures/research.h"
 #include "creatures/unit.h"
 #include "platform/bytes.h"
@@ -115,6 +116,24 @@ std::uint64_t world_hash() {
         add_record(h, object_pool[i], object_write);
     add_array(h, feature_array, feature_array ? feature_capacity + 1u : 0u,
               [](const MapFeature& f) { return f.cell_x == level_free_marker; }, feature_write);
+    // The active lure points with their rows, and the lure flags.
+    for (int i = 0; lure_points && i < lure_points_used; ++i) {
+        const LurePoint& l = lure_points[i];
+        if (!l.active) continue;
+        h.u32(static_cast<std::uint32_t>(i));
+        h.u16(static_cast<std::uint16_t>(l.x));
+        h.u16(static_cast<std::uint16_t>(l.y));
+        h.u16(l.class_mask);
+        h.u16(static_cast<std::uint16_t>(l.range_x));
+        h.u16(static_cast<std::uint16_t>(l.range_y));
+        const std::uint8_t small[6] = {l.strength, l.owner_id, l.type, l.active, l.team, l.charges};
+        h.bytes(small, sizeof small);
+    }
+    for (const MapLureFlag& f : map_lure_flags) {
+        h.u16(static_cast<std::uint16_t>(f.x));
+        h.u16(static_cast<std::uint16_t>(f.y));
+        h.bytes(&f.set, 1);
+    }
     for (std::uint32_t i = 0; tile_anim_array && i < tile_anim_capacity; ++i)
         if (tile_anim_array[i].state != 0) {
             h.u32(i);

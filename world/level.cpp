@@ -5,6 +5,7 @@
 
 #include "creatures/lure.h"
 #include "creatures/research.h"
+#include "creatures/unit_slots.h"
 #include "host/host_file.h"
 #include "interface/panel_counters.h"
 #include "interface/pointer.h"
@@ -192,6 +193,9 @@ bool unit_row_check(const UnitRecord& u, const char* name, int team, int row, co
     if (u.state >= unit_state_count)
         return level_check_fail(check, "Level file %s: start unit %d of player %d has state %u (0..50)", name, row,
                                 team, u.state);
+    if (u.facing > 3)
+        return level_check_fail(check, "Level file %s: start unit %d of player %d has facing %u (0..3)", name, row,
+                                team, u.facing);
     if (unit_class_of(u) >= unit_class_count)
         return level_check_fail(check, "Level file %s: start unit %d of player %d has class %u (0..3)", name, row,
                                 team, unit_class_of(u));
@@ -772,6 +776,8 @@ void level_load_palette() {
 }
 
 void level_load_start_units() {
+    // The view the unit slots' reuse choice tests: the same on every machine.
+    unit_reuse_view_set(level_start_view_x[0], level_start_view_y[0], 320, 240);
     if (!POG_EDITION_SOLO) level_teams_at_start = 0;
     for (int t = 0; t < level_player_count; ++t) {
         LevelStartBlock& block = level_start_blocks[t];

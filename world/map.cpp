@@ -741,13 +741,7 @@ std::uint8_t map_lure_flag_issue() {
         c->cursor = 6;
         if (!pointer_hits.left_only) return 1;
 #if POG_EDITION_SOLO
-        map_lure_flag_sound(player, x, y);
-        MapLureFlag& flag = map_lure_flags[player];
-        if (flag.set) lure_remove(0, flag.x, flag.y, player, player);
-        flag.x = x;
-        flag.y = y;
-        flag.set = 1;
-        lure_add(0, x, y, player, player);
+        lure_flag_move(player, x, y);
 #else
         if (cmd_outgoing_next) {
             cmd_begin(2, player);

@@ -21,6 +21,7 @@
 #include "creatures/unit.h"
 #include "creatures/unit_slots.h"
 #include "creatures/unit_state.h"
+#include "creatures/unit_walk.h"
 #include "interface/advisor_tick.h"
 #include "interface/control.h"
 #include "interface/hand.h"
@@ -163,15 +164,21 @@ void game_tick_units() {
         unit_team_updating = static_cast<std::uint8_t>(t);
         stats_class_units[tt].fill(0);
         stats_class_strike[tt].fill(0);
+        unit_walk_marks_clear(t);
+        unit_carry_flag[tt] = 0;
         UnitRecord* units = unit_arrays[tt];
         std::int32_t i = 0;
         while (units && units[i].x != level_free_marker) {
-            unit_current = &units[i];
+            // The pass keeps its own record: a handler may point unit_current
+            // at another unit.
+            UnitRecord* self = &units[i];
+            unit_current = self;
             unit_step();
-            const int k = unit_class_of(*unit_current) & 3;
+            unit_current = self;
+            const int k = unit_class_of(*self) & 3;
             if (striking && penalty) {
-                map_unit_in_rect(*unit_current);
-                if (map_query_hit && !(k == 3 && unit_current->anim_step != 0))
+                map_unit_in_rect(*self);
+                if (map_query_hit && !(k == 3 && self->anim_step != 0))
                     stats_class_strike[tt][static_cast<std::size_t>(k)] -= penalty;
             }
             if (unit_dying) {
@@ -311,9 +318,12 @@ void game_finale_units() {
         UnitRecord* units = unit_arrays[tt];
         std::int32_t i = 0;
         while (units && units[i].x != level_free_marker) {
-            unit_current = &units[i];
+            UnitRecord* self = &units[i];
+            unit_current = self;
             unit_step();
-            finale_unit(*unit_current);
+            unit_current = self;
+            finale_unit(*self);
+            unit_current = self;
             const int k = unit_class_of(*unit_current) & 3;
             if (k == 0 && unit_current->state == 28) ++stats_finale_walkers[tt];
             if (unit_dying) {

@@ -1,0 +1,25 @@
+// The work of the four class states: breeders walk, builders raise a
+// building at their team's lure flag, scientists earn research points and
+// soldiers chase, shoot, punch, throw and besiege.
+#pragma once
+
+#include <cstdint>
+
+void unit_breeder_tick();
+void unit_builder_tick();
+void unit_soldier_tick();
+void unit_scientist_tick();
+
+// Value B a building costs (the maximum health of type 0).
+constexpr std::int32_t unit_building_price = 2000;
+
+// The soldier's melee search: the first unit in a class state beside it, from
+// a random first team over every other team; it stops and the soldier starts
+// punching towards it.
+void unit_soldier_find_melee();
+// The soldier's throw at the point 64 pixels ahead (a bomb thing in flight).
+void unit_soldier_throw();
+
+// The soldier's turn-period test with margin m: passes outside the last m
+// ticks of each turn period, and always while the period is below m.
+bool unit_period_test(int margin);

@@ -1,0 +1,58 @@
+// The frame sequences of the unit states: lists of frame numbers of a team's
+// creature sheet, stepped by a unit's animation step and ended by 0xFF.
+//
+// Sheet layout: a unit is drawn from source row facing x 320 + frame x 16, so
+// while walking (facing 0..3, frames 0..7) it shows frames 20f..20f+7. Every
+// other state shows its frames with facing 0; none of them uses a walking
+// frame of another facing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+constexpr std::uint8_t unit_frame_end = 0xFF;
+constexpr int unit_sheet_frames = 220;  // 16 x 3520
+constexpr int unit_seq_variants = 3;
+
+// Named frames.
+constexpr std::uint8_t unit_frame_hop = 8;
+constexpr std::uint8_t unit_frame_idle_a = 38;  // also the score icon
+constexpr std::uint8_t unit_frame_idle_b = 39;
+constexpr std::uint8_t unit_frame_drown = 48;
+constexpr std::uint8_t unit_frame_blast_air = 58;
+constexpr std::uint8_t unit_frame_fly_a = 105;
+constexpr std::uint8_t unit_frame_fly_b = 106;
+constexpr std::uint8_t unit_frame_drop = 107;
+constexpr std::uint8_t unit_frame_blasted = 129;
+constexpr std::uint8_t unit_frame_punch_left_contact = 169;
+constexpr std::uint8_t unit_frame_punch_right_contact = 175;
+constexpr std::uint8_t unit_frame_wall = 198;
+constexpr std::uint8_t unit_frame_ejected = 199;
+constexpr std::uint8_t unit_frame_rest_a = 200;
+constexpr std::uint8_t unit_frame_rest_b = 201;
+constexpr std::uint8_t unit_frame_level = 205;
+constexpr std::uint8_t unit_frame_blast_ground = 206;
+
+// The sequence of a state in one of its variants (by side, or by health for
+// the teleport); states with a single sequence have it in every variant.
+// Never null: a state without animation has a sequence of its single frame.
+const std::uint8_t* unit_frame_sequence(std::uint8_t state, int variant);
+// Entries before the end mark.
+int unit_frame_sequence_length(std::uint8_t state, int variant);
+// The entry at step; a step outside the sequence reads as its end.
+std::uint8_t unit_frame_at(std::uint8_t state, int variant, int step);
+// The first entry.
+inline std::uint8_t unit_frame_first(std::uint8_t state, int variant = 0) { return unit_frame_at(state, variant, 0); }
+
+// The variant a side selects: side 3 (left) the first, side 1 (right) the
+// second, sides 0 and 2 the third.
+inline int unit_side_variant(std::uint8_t side) { return side == 3 ? 0 : side == 1 ? 1 : 2; }
+
+// Sequences that are not a state's own.
+// Ground variant of the blasted state (24 entries, like the air one).
+extern const std::array<std::uint8_t, 25> unit_frames_blasted_ground;
+// Flying frames by direction of flight (states 28 and 50), four each.
+extern const std::array<std::array<std::uint8_t, 4>, 4> unit_frames_flying;
+// The standing frame of each side after getting up or recovering (shown with
+// facing := side).
+extern const std::array<std::uint8_t, 4> unit_frames_standing;

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include "creatures/unit_state.h"
+#include "support/unit_world.h"
+#include "things/thing_spawn.h"
+
+namespace {
+
+using Walking = Units;
+
+// A lure row placed by hand, acting in a box of the given half-size.
+LurePoint& lure_row(int row, int type, int x, int y, int range) {
+    LurePoint& l = lure_points[row];
+    l = LurePoint{};
+    l.x = static_cast<std::int16_t>(x);
+    l.y = static_cast<std::int16_t>(y);
+    l.class_mask = 15;
+    l.strength = 9;
+    l.range_x = l.range_y = static_cast<std::int16_t>(range);
+    l.type = static_cast<std::uint8_t>(type);
+    l.active = 1;
+    l.team = 4;
+    return l;
+}
+
+TEST_F(Walking, ALureSetsTheWalkLengthWithinTheClassLimitAndTheTypesMinimum) {
+    UnitRecord& breeder = walker(0, 100, 200, 0);
+    lure_row(0, 1, 400, 207, 400);  // 300 pixels to the right of the foot
+    unit_current = &breeder;
+    unit_choose_walk();
+    EXPECT_EQ(breeder.facing, 1);
+    EXPECT_EQ(breeder.walk_countdown, 150);
+    EXPECT_EQ(breeder.state, 0);
+    UnitRecord& scientist = walker(0, 300, 200, 3);
+    lure_row(0, 1, 300, 211, 400);  // 4 pixels below the foot's (y + 15)
+    unit_current = &scientist;
+    unit_choose_walk();
+    EXPECT_EQ(scientist.facing, 2);
+    EXPECT_EQ(scientist.walk_countdown, 10);
+    // Without a lure: a random walk below the class limit.
+    lure_points[0].active = 0;
+    for (int i = 0; i < 50; ++i) {
+        unit_choose_walk();
+        EXPECT_GE(scientist.walk_countdown, 0);
+        EXPECT_LT(scientist.walk_countdown, 400);
+        EXPECT_LT(scientist.facing, 4);
+        EXPECT_GE(scientist.shift_period & 0x7F, 2);
+        EXPECT_LE(scientist.shift_period & 0x7F, 9);
+    }
+}
+
+TEST_F(Walking, UnitsTurnAtTheMapsEdges) {
+    struct Case {
+        std::int16_t x, y;
+        std::uint8_t facing, turned;
+        std::int16_t to_x, to_y;
+    };
+    const Case cases[] = {
+        {200, 17, 0, 2, 200, 16},   // up below y 17: round
+        {200, 18, 0, 0, 200, 17},
+        {16, 200, 3, 1, 14, 200},   // left below x 16: round
+        {18, 200, 3, 3, 16, 200},
+        {10, 200, 0, 1, 10, 199},   // walking up near the left side: away from it
+        {200, 10, 1, 2, 202, 10},   // walking right near the top: away from it
+    };
+    for (const Case& c : cases) {
+        UnitRecord& u = walker(0, c.x, c.y, 0);
+        u.facing = c.facing;
+        u.walk_countdown = 10;
+        u.shift_period = 100;
+        unit_current = &u;
+        unit_walk_step();
+        EXPECT_EQ(u.facing, c.turned) << c.x << "," << c.y;
+        EXPECT_EQ(u.x, c.to_x) << c.x << "," << c.y;
+        EXPECT_EQ(u.y, c.to_y) << c.x << "," << c.y;
+        EXPECT_EQ(u.frame, 1);
+        unit_remove_current();
+    }
+}
+
+TEST_F(Walking, WaterAheadTurnsAUnitRightAndOnlyAWalkStartingOnWaterDrowns) {
+    UnitRecord& u = walker(0, 102, 100, 0);  // foot at (110, 115), cell (6, 7)
+    world.map.at(7, 7) = 345;
+    u.facing = 1;
+    u.walk_countdown = 10;
+    u.shift_period = 100;
+    unit_current = &u;
+    unit_walk_step();
+    EXPECT_EQ(u.facing, 2);
+    EXPECT_EQ(u.x, 102);
+    EXPECT_EQ(u.state, 0);
+    world.map.at(6, 7) = 345;
+    unit_choose_walk();
+    EXPECT_EQ(u.state, 5);
+    EXPECT_EQ(u.causer, 0);
+}
+
+TEST_F(Walking, AWalkIdlesBetweenWalksExceptInAChallengeLevel) {
+    UnitRecord& u = walker(0, 100, 100, 0);
+    u.walk_countdown = 1;
+    u.facing = 2;
+    unit_current = &u;
+    unit_walk_step();
+    EXPECT_EQ(u.frame, 38);
+    EXPECT_EQ(u.facing, 0);
+    EXPECT_EQ(u.counter, 1);
+    level_settings.put_u8(lsd::challenge, 1);
+    u.counter = 0;
+    u.walk_countdown = 1;
+    unit_walk_step();
+    EXPECT_NE(u.frame, 38);
+    level_settings = LevelSettings{};
+}
+
+TEST_F(Walking, OneUnitPerTeamAndTickLevels) {
+    // Foot on tile 117 at sub-cell (6, 9).
+    for (int cx = 2; cx <= 4; ++cx) world.map.at(cx, 3) = 117;
+    UnitRecord& a = walker(0, 2 * 16 - 2, 3 * 16 - 6, 0);
+    UnitRecord& b = walker(0, 3 * 16 - 2, 3 * 16 - 6, 0);
+    UnitRecord& c = walker(1, 4 * 16 - 2, 3 * 16 - 6, 0);
+    for (UnitRecord* u : {&a, &b, &c}) {
+        u->walk_countdown = 10;
+        unit_current = u;
+        unit_walk_step();
+    }
+    EXPECT_EQ(a.state, 45);
+    EXPECT_EQ(a.target_x, 2);
+    EXPECT_EQ(a.target_y, 3);
+    EXPECT_EQ(b.state, 0);
+    EXPECT_EQ(c.state, 45);
+    unit_walk_marks_clear(0);
+    unit_current = &b;
+    unit_walk_step();
+    EXPECT_EQ(b.state, 45);
+}
+
+TEST_F(Walking, OneUnitPerTeamAndTickRestsWhenTheCountPassesAMultipleOf512) {
+    // Open ground under the foot, a structure tile 16 pixels to the right.
+    for (int cy = 2; cy <= 4; ++cy) {
+        world.map.at(6, cy) = 130;
+        world.map.at(7, cy) = 950;
+    }
+    UnitRecord& a = walker(0, 6 * 16, 2 * 16, 0);
+    UnitRecord& b = walker(0, 6 * 16, 3 * 16, 0);
+    auto end_walks = [&] {
+        for (UnitRecord* u : {&a, &b}) {
+            if (u->state != 0) continue;
+            u->walk_countdown = 1;
+            unit_current = u;
+            unit_walk_step();
+        }
+    };
+    game_tick_count = 511;
+    end_walks();
+    EXPECT_EQ(a.state, 0);
+    game_tick_count = 513;  // the step that passed 512
+    end_walks();
+    EXPECT_EQ(a.state, 46);
+    EXPECT_EQ(a.counter, 50);
+    EXPECT_EQ(b.state, 0);
+    unit_walk_marks_clear(0);
+    game_tick_count = 515;
+    end_walks();
+    EXPECT_EQ(b.state, 0);
+    game_tick_count = 1024;
+    end_walks();
+    EXPECT_EQ(b.state, 46);
+}
+
+TEST_F(Walking, OneUnitPerTeamAndTickStandsAtAWallWhileADustThingIsFree) {
+    for (int cy = 0; cy <= 6; ++cy) world.map.at(5, cy) = 400;
+    UnitRecord& a = walker(0, 6 * 16 + 2, 2 * 16, 0);
+    UnitRecord& b = walker(0, 6 * 16 + 1, 4 * 16, 0);
+    UnitRecord& c = walker(0, 6 * 16 + 5, 4 * 16, 0);  // x mod 16 not below 4
+    game_tick_count = 50;
+    for (UnitRecord* u : {&a, &b, &c}) {
+        u->walk_countdown = 1;
+        unit_current = u;
+        unit_walk_step();
+    }
+    EXPECT_EQ(a.state, 25);
+    EXPECT_EQ(a.frame, 198);
+    EXPECT_EQ(b.state, 0);
+    EXPECT_EQ(c.state, 0);
+    // With the thing pool full nobody stands at the wall.
+    unit_walk_marks_clear(0);
+    while (thing_spawn(1, 0, 0, 0, 0, 0, 4, 0, 16, 0, 0)) {
+    }
+    b.walk_countdown = 1;
+    unit_current = &b;
+    unit_walk_step();
+    EXPECT_EQ(b.state, 0);
+}
+
+TEST_F(Walking, RunningStepsTwiceAsFarAndStopsOffPlainGround) {
+    UnitRecord& u = walker(0, 100, 100, 0);
+    u.facing = 1;
+    u.walk_countdown = 10;
+    u.gait = 1;
+    u.shift_period = 100;
+    unit_current = &u;
+    unit_walk_step();
+    EXPECT_EQ(u.x, 104);
+    EXPECT_EQ(u.frame, 2);
+    world.map.fill(130);  // open ground: passable, but no running
+    unit_walk_step();
+    EXPECT_EQ(u.x, 108);
+    EXPECT_EQ(u.gait, unit_gait_walking);
+    EXPECT_EQ(u.frame, 3);
+}
+
+TEST_F(Walking, CliffsAndStructuresUnderTheFoot) {
+    UnitRecord& u = walker(0, 102, 100, 0);
+    world.map.at(7, 7) = 1130;  // a cliff ahead while the foot is on ground: turn
+    u.facing = 1;
+    u.walk_countdown = 10;
+    unit_current = &u;
+    unit_walk_step();
+    EXPECT_EQ(u.facing, 2);
+    world.map.at(6, 7) = 1130;  // standing on one: fall
+    u.facing = 1;
+    unit_walk_step();
+    EXPECT_EQ(u.state, 31);
+}
+
+}  // namespace
