@@ -5,6 +5,11 @@
 
 // What the pointer of the row being processed is over, recomputed every frame.
 struct PointerContext {
+    // The three mouse-button latches as the window procedure left them, copied
+    // in by win_read_mouse every frame.
+    std::uint8_t button_left = 0;
+    std::uint8_t button_right = 0;
+    std::uint8_t button_right_latch = 0;
     std::int16_t rel_x = 0;  // relative to the panel or screen under the pointer; -1, -1 outside
     std::int16_t rel_y = 0;
     std::uint8_t left_only = 0;  // buttons == 1

@@ -14,6 +14,7 @@
 #include "interface/control.h"
 #include "interface/front.h"
 #include "interface/panel.h"
+#include "interface/pointer.h"
 #include "media/flc.h"
 #include "media/music.h"
 #include "media/winmidi.h"
@@ -329,11 +330,15 @@ void win_read_mouse(int) {
     PlayerControl& c = *control_current;
     c.mouse_dx = static_cast<std::int16_t>((x - dd_screen_width / 2) / 2);
     c.mouse_dy = static_cast<std::int16_t>((y - dd_screen_height / 2) / 2);
-    // 3. (The pointer context takes its copy of the latches from the row.)
+    // 3.
+    pointer_hits.button_left = win_mouse_left;
+    pointer_hits.button_right = win_mouse_right;
+    pointer_hits.button_right_latch = win_mouse_right_latch;
     c.buttons = static_cast<std::uint16_t>(win_mouse_right * 2 + win_mouse_left);
     // 4.
     if (game_input_enabled == 0) {
         if (c.buttons == 0) c.click_latch = 0;
+        pointer_hits.button_left = pointer_hits.button_right = pointer_hits.button_right_latch = 0;
         c.buttons = 0;
         c.mouse_dx = 0;
         c.mouse_dy = 0;

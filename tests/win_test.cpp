@@ -10,6 +10,7 @@
 #include "host/host_window.h"
 #include "interface/control.h"
 #include "interface/panel.h"
+#include "interface/pointer.h"
 #include "platform/dd.h"
 #include "platform/key.h"
 #include "support/test_display.h"
@@ -184,6 +185,14 @@ TEST(Win, ReadMouseTakesHalfTheMotionFromTheCentreAndRecentres) {
     win_read_mouse(1);
     EXPECT_EQ(control_table[0].buttons, 2);
     EXPECT_EQ(win_mouse_right_latch, 1);
+    // The pointer context gets the three latches as they stand.
+    EXPECT_EQ(pointer_hits.button_left, 0);
+    EXPECT_EQ(pointer_hits.button_right, 1);
+    EXPECT_EQ(pointer_hits.button_right_latch, 1);
+    win_mouse_right_latch = 0;  // taken by a click
+    win_read_mouse(1);
+    EXPECT_EQ(pointer_hits.button_right, 1);
+    EXPECT_EQ(pointer_hits.button_right_latch, 0);
 
     // With input off, nothing reaches the row; the click latch clears once
     // every button is up.
@@ -193,6 +202,7 @@ TEST(Win, ReadMouseTakesHalfTheMotionFromTheCentreAndRecentres) {
     win_read_mouse(1);
     EXPECT_EQ(control_table[0].buttons, 0);
     EXPECT_EQ(control_table[0].mouse_dx, 0);
+    EXPECT_EQ(pointer_hits.button_right, 0);
     EXPECT_EQ(control_table[0].click_latch, 1);  // the right button is still down
     m.send(host_msg_right_up);
     win_read_mouse(1);
