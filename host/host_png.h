@@ -1,13 +1,14 @@
-// A small PNG writer for captured frames: 8-bit palette images, the pixel data
-// in zlib "stored" blocks (no compression), so the files are exact and quick to
-// write.
+// Captured frames as PNG files, written with libpng: 8-bit palette images,
+// deflate-compressed, every row unfiltered, so the pixel indices and the
+// palette come back exactly.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 // The PNG file of an indexed image, rows of width bytes taken pitch bytes
-// apart, with a 256-entry palette of red, green, blue, flags.
+// apart, with a 256-entry palette of red, green, blue, flags. Empty when the
+// image has no pixels, the pitch is shorter than a row, or libpng fails.
 std::vector<std::uint8_t> host_png_indexed(const std::uint8_t* pixels, int width, int height, int pitch,
                                            const std::uint8_t (*palette)[4]);
 // Writes it to a file; false when the file cannot be written.

@@ -1,92 +1,109 @@
 #include "host/host_png.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cstring>
-#include <map>
-#include <string>
 #include <vector>
 
 namespace {
 
-std::uint32_t be32(const std::uint8_t* p) {
-    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+struct Decoded {
+    png_uint_32 width = 0, height = 0;
+    int bit_depth = 0, colour_type = 0;
+    std::vector<png_color> palette;
+    std::vector<std::uint8_t> pixels;  // width x height indices
+};
+
+struct Source {
+    const std::vector<std::uint8_t>* bytes;
+    std::size_t pos;
+};
+
+void take(png_structp png, png_bytep data, png_size_t length) {
+    auto* s = static_cast<Source*>(png_get_io_ptr(png));
+    if (s->pos + length > s->bytes->size()) png_error(png, "read past the end");
+    std::memcpy(data, s->bytes->data() + s->pos, length);
+    s->pos += length;
 }
 
-std::uint32_t crc(const std::uint8_t* p, std::size_t n) {
-    std::uint32_t c = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < n; ++i) {
-        c ^= p[i];
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+// Reads the file back with libpng, without transformations.
+bool decode(const std::vector<std::uint8_t>& bytes, Decoded* d) {
+    Source src{&bytes, 0};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
     }
-    return ~c;
+    png_set_read_fn(png, &src, take);
+    png_read_info(png, info);
+    d->width = png_get_image_width(png, info);
+    d->height = png_get_image_height(png, info);
+    d->bit_depth = png_get_bit_depth(png, info);
+    d->colour_type = png_get_color_type(png, info);
+    png_colorp plte = nullptr;
+    int entries = 0;
+    if (png_get_PLTE(png, info, &plte, &entries)) d->palette.assign(plte, plte + entries);
+    d->pixels.resize(static_cast<std::size_t>(d->width) * d->height);
+    for (png_uint_32 y = 0; y < d->height; ++y) png_read_row(png, d->pixels.data() + y * d->width, nullptr);
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
 }
 
 }  // namespace
 
-TEST(HostPng, IndexedImageRoundTripsThroughStoredBlocks) {
-    // Wide enough that the scan lines need more than one stored block.
+TEST(HostPng, IndexedImageRoundTripsCompressed) {
     const int w = 300, h = 250, pitch = 304;
-    std::vector<std::uint8_t> pixels(std::size_t(pitch) * h);
-    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7 + i / 300);
     std::uint8_t palette[256][4];
-    for (int i = 0; i < 256; ++i) palette[i][0] = palette[i][1] = palette[i][2] = static_cast<std::uint8_t>(255 - i);
-    const std::vector<std::uint8_t> png = host_png_indexed(pixels.data(), w, h, pitch, palette);
-    ASSERT_GT(png.size(), 8u);
-    EXPECT_EQ(std::memcmp(png.data(), "\x89PNG\r\n\x1a\n", 8), 0);
+    for (int i = 0; i < 256; ++i) {
+        palette[i][0] = static_cast<std::uint8_t>(255 - i);
+        palette[i][1] = static_cast<std::uint8_t>(i);
+        palette[i][2] = static_cast<std::uint8_t>(i * 3);
+        palette[i][3] = 0;
+    }
+    struct Case {
+        const char* what;
+        std::uint8_t (*pixel)(std::size_t x, std::size_t y);
+        double at_most;  // of the raw size
+    };
+    const Case cases[] = {
+        {"every index", [](std::size_t x, std::size_t y) { return static_cast<std::uint8_t>(x * 7 + y * 13); }, 1.1},
+        {"a game-like frame of few colours",
+         [](std::size_t x, std::size_t y) { return static_cast<std::uint8_t>(10 + (x / 16 + y / 16) % 4); }, 0.1},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> pixels(std::size_t(pitch) * h, 0xEE);  // the pitch padding is not written
+        for (std::size_t y = 0; y < std::size_t(h); ++y)
+            for (std::size_t x = 0; x < std::size_t(w); ++x) pixels[y * pitch + x] = c.pixel(x, y);
+        const std::vector<std::uint8_t> png = host_png_indexed(pixels.data(), w, h, pitch, palette);
+        ASSERT_GT(png.size(), 8u) << c.what;
+        EXPECT_EQ(std::memcmp(png.data(), "\x89PNG\r\n\x1a\n", 8), 0);
+        EXPECT_LE(double(png.size()), c.at_most * w * h) << c.what;
 
-    std::map<std::string, std::vector<std::uint8_t>> chunks;
-    std::size_t pos = 8;
-    while (pos + 12 <= png.size()) {
-        const std::uint32_t n = be32(&png[pos]);
-        ASSERT_LE(pos + 12 + n, png.size());
-        const std::string type(reinterpret_cast<const char*>(&png[pos + 4]), 4);
-        EXPECT_EQ(be32(&png[pos + 8 + n]), crc(&png[pos + 4], n + 4)) << type;
-        auto& body = chunks[type];
-        body.insert(body.end(), png.begin() + std::ptrdiff_t(pos + 8), png.begin() + std::ptrdiff_t(pos + 8 + n));
-        pos += 12 + n;
+        Decoded d;
+        ASSERT_TRUE(decode(png, &d)) << c.what;
+        EXPECT_EQ(d.width, png_uint_32(w));
+        EXPECT_EQ(d.height, png_uint_32(h));
+        EXPECT_EQ(d.bit_depth, 8);
+        EXPECT_EQ(d.colour_type, PNG_COLOR_TYPE_PALETTE);
+        ASSERT_EQ(d.palette.size(), 256u);
+        for (int i = 0; i < 256; ++i) {
+            EXPECT_EQ(d.palette[i].red, palette[i][0]) << i;
+            EXPECT_EQ(d.palette[i].green, palette[i][1]) << i;
+            EXPECT_EQ(d.palette[i].blue, palette[i][2]) << i;
+        }
+        for (int y = 0; y < h; ++y)
+            ASSERT_EQ(std::memcmp(&d.pixels[std::size_t(y) * w], &pixels[std::size_t(y) * pitch], w), 0)
+                << c.what << " row " << y;
     }
-    EXPECT_EQ(pos, png.size());
-    ASSERT_EQ(chunks["IHDR"].size(), 13u);
-    EXPECT_EQ(be32(&chunks["IHDR"][0]), std::uint32_t(w));
-    EXPECT_EQ(be32(&chunks["IHDR"][4]), std::uint32_t(h));
-    EXPECT_EQ(chunks["IHDR"][8], 8);   // bits
-    EXPECT_EQ(chunks["IHDR"][9], 3);   // palette
-    ASSERT_EQ(chunks["PLTE"].size(), 768u);
-    EXPECT_EQ(chunks["PLTE"][3 * 10], 245);
-    EXPECT_TRUE(chunks.count("IEND"));
+}
 
-    // Undo the stored blocks and check the scan lines and the Adler-32.
-    const auto& z = chunks["IDAT"];
-    ASSERT_GE(z.size(), 6u);
-    EXPECT_EQ((z[0] * 256 + z[1]) % 31, 0);
-    std::vector<std::uint8_t> raw;
-    std::size_t p = 2;
-    bool last = false;
-    while (!last) {
-        ASSERT_LE(p + 5, z.size());
-        last = z[p] & 1;
-        EXPECT_EQ(z[p] & 6, 0);  // stored
-        const std::size_t n = z[p + 1] | (z[p + 2] << 8);
-        EXPECT_EQ(n ^ 0xFFFF, std::size_t(z[p + 3] | (z[p + 4] << 8)));
-        ASSERT_LE(p + 5 + n, z.size());
-        raw.insert(raw.end(), z.begin() + std::ptrdiff_t(p + 5), z.begin() + std::ptrdiff_t(p + 5 + n));
-        p += 5 + n;
-    }
-    ASSERT_EQ(raw.size(), std::size_t(h) * (w + 1));
-    std::uint32_t a = 1, b = 0;
-    for (std::uint8_t c : raw) {
-        a = (a + c) % 65521;
-        b = (b + a) % 65521;
-    }
-    ASSERT_EQ(p + 4, z.size());
-    EXPECT_EQ(be32(&z[p]), (b << 16) | a);
-    for (int y = 0; y < h; ++y) {
-        ASSERT_EQ(raw[std::size_t(y) * (w + 1)], 0) << y;  // filter none
-        ASSERT_EQ(std::memcmp(&raw[std::size_t(y) * (w + 1) + 1], &pixels[std::size_t(y) * pitch], w), 0) << y;
-    }
-
-    // Nothing to write for an empty image or a pitch shorter than a row.
+TEST(HostPng, NothingIsWrittenForAnEmptyImageOrAShortPitch) {
+    std::vector<std::uint8_t> pixels(200);
+    std::uint8_t palette[256][4] = {};
     EXPECT_TRUE(host_png_indexed(pixels.data(), 0, 10, 10, palette).empty());
     EXPECT_TRUE(host_png_indexed(pixels.data(), 20, 10, 10, palette).empty());
+    EXPECT_FALSE(host_png_write_indexed("/nonexistent-folder/x.png", pixels.data(), 10, 10, 10, palette));
 }
