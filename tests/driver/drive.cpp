@@ -1,9 +1,11 @@
 #include "driver/drive.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "host/host_window.h"
+#include "interface/control.h"
 #include "network/net.h"
 #include "platform/dd.h"
 #include "platform/pal.h"
@@ -56,7 +58,7 @@ void drive_close() {
     pool_destroy();
 }
 
-void drive_level_begin(int level, std::uint32_t seed) {
+void drive_level_begin(int level, std::uint32_t seed, int shown_player) {
     sim_fixed_seed = seed;
     level_number = static_cast<std::uint16_t>(level);
     // One machine plays every team: all four take part, and the turns need
@@ -65,6 +67,16 @@ void drive_level_begin(int level, std::uint32_t seed) {
     net_player_count = 1;
     net_player_active = {1, 1, 1, 1};
     level_start();
+    control_local_player = static_cast<std::int8_t>(shown_player & 3);
+    control_cur_player = control_local_player;
+    control_current = &control_table[static_cast<std::size_t>(control_local_player)];
+    view_set_geometry();
+}
+
+void drive_move_view(int dx, int dy) {
+    PlayerControl& c = control_table[static_cast<std::size_t>(control_local_player & 3)];
+    c.view_x = static_cast<std::int16_t>(std::max(0, c.view_x + dx));
+    c.view_y = static_cast<std::int16_t>(std::max(0, c.view_y + dy));
     view_set_geometry();
 }
 

@@ -21,8 +21,11 @@ void drive_open(const char* disc_root);
 void drive_close();
 
 // Starts level number level (0-based) with every team of the level in play on
-// this one machine, the simulation seeded with seed.
-void drive_level_begin(int level, std::uint32_t seed);
+// this one machine, the simulation seeded with seed. The machine's turns are
+// player 0's; the control row and view it shows are shown_player's.
+void drive_level_begin(int level, std::uint32_t seed, int shown_player = 0);
+// Moves the local view by (dx, dy) map pixels, kept inside the map.
+void drive_move_view(int dx, int dy);
 // One frame; true when the level ends with it.
 bool drive_frame();
 // Runs up to max_frames frames and ends the level.

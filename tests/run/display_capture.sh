@@ -11,10 +11,7 @@ frames=("$out"/frame*.png)
 [ "${#frames[@]}" -eq 1 ] || { echo "expected one frame, got ${#frames[@]}"; exit 1; }
 png="${frames[0]}"
 [ "$(head -c 8 "$png" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] || { echo "not a PNG"; exit 1; }
-if ! command -v python3 >/dev/null; then
-  echo "python3 missing: only the signature was checked"
-  exit 0
-fi
+command -v python3 >/dev/null || { echo "python3 is missing: scripts/deps --test installs it"; exit 1; }
 python3 - "$png" <<'PY'
 import struct, sys, zlib
 data = open(sys.argv[1], 'rb').read()

@@ -2,11 +2,11 @@
 # Shows the display test picture in a real SDL window on a virtual X screen,
 # takes a screenshot and checks that the window shows exactly the frame the
 # headless backend captures: at 640 x 480 pixel for pixel, at 320 x 240 scaled
-# by two. Skipped when Xvfb, xwd, ImageMagick or python3 is missing.
+# by two. Needs Xvfb, xwd, ImageMagick and python3.
 set -euo pipefail
 build="$1"
 for tool in xvfb-run xwd convert python3; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 0; }
+  command -v "$tool" >/dev/null || { echo "$tool is missing: scripts/deps --test installs it"; exit 1; }
 done
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # sologame in a real SDL window on a virtual X screen, as scripts/play starts
 # it: screenshots taken every second show first the splash picture, then a
-# level's map. Skipped when Xvfb, xwd or ImageMagick is missing.
+# level's map. Needs Xvfb, xwd and ImageMagick.
 set -euo pipefail
 build="$1"
 for tool in xvfb-run xwd convert; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 0; }
+  command -v "$tool" >/dev/null || { echo "$tool is missing: scripts/deps --test installs it"; exit 1; }
 done
 [ -x "$build/sologame" ] || { echo "sologame is not built"; exit 1; }
 out="$(mktemp -d)"
