@@ -1,5 +1,8 @@
 #include "host/host.h"
 
+#include "host/host_sdl.h"
+
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -30,7 +33,36 @@ std::FILE* log_stream() {
     return log_file;
 }
 
+volatile std::sig_atomic_t signal_received = 0;
+
+extern "C" void on_signal(int sig) { signal_received = sig; }
+
 }  // namespace
+
+void host_start() {
+    struct sigaction sa {};
+    sa.sa_handler = on_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    if (host_headless()) return;
+    const char* why = nullptr;
+    if (!host_sdl_video_start(&why)) {
+        std::fprintf(stderr,
+                     "pogglets: no display to open a window on (%s); set DISPLAY, or POGGLETS_HOST=headless to "
+                     "run without a window\n",
+                     why ? why : "no video device");
+        host_log("host: no display: %s", why ? why : "");
+        host_exit(1);
+    }
+}
+
+int host_take_signal() {
+    const int sig = signal_received;
+    signal_received = 0;
+    return sig;
+}
 
 HostBackend host_backend() {
     if (!backend_known) {

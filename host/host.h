@@ -19,6 +19,16 @@ bool host_headless();
 // Forces the backend (tests only; before anything else of the host is used).
 void host_set_backend(HostBackend backend);
 
+// Called first by each program's process entry. Makes SIGINT and SIGTERM
+// end the program through its normal shutdown (see host_take_signal); on the
+// sdl backend, without a display to open a window on, says so in one line on
+// standard error and ends the program with exit code 1.
+void host_start();
+// The signal (SIGINT or SIGTERM) received since the last call, or 0. The
+// message pump takes it and closes the program's windows, which runs the
+// shutdown.
+int host_take_signal();
+
 // A host setting: the environment variable POGGLETS_<name>, or null.
 const char* host_setting(const char* name);
 

@@ -1,6 +1,9 @@
 #include "host/host_sdl.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "host/host.h"
@@ -12,7 +15,6 @@ SDL_Renderer* renderer = nullptr;
 SDL_Texture* texture = nullptr;
 int texture_w = 0;
 int texture_h = 0;
-bool open_failed = false;
 std::vector<std::uint32_t> rgb;
 
 // Placement of the last frame in the window.
@@ -29,31 +31,82 @@ void place(int fw, int fh) {
     off_y = (wh - fh * scale) / 2;
 }
 
+void render() {
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    if (texture) {
+        place(texture_w, texture_h);
+        const SDL_Rect dst{off_x, off_y, texture_w * scale, texture_h * scale};
+        SDL_RenderCopy(renderer, texture, nullptr, &dst);
+    }
+    SDL_RenderPresent(renderer);
+}
+
+[[noreturn]] void no_window(const char* what) {
+    std::fprintf(stderr, "pogglets: %s: %s\n", what, SDL_GetError());
+    host_log("sdl: %s: %s", what, SDL_GetError());
+    host_exit(1);
+}
+
+// The window stands in for the full-screen display of the game's 640 x 480
+// mode: the largest whole multiple of it that fits the desktop's usable area
+// with the window's frame.
+void size_to_desktop() {
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+    const int s = std::max(1, std::min((usable.w - left - right) / 640, (usable.h - top - bottom) / 480));
+    SDL_SetWindowSize(window, 640 * s, 480 * s);
+    host_log("sdl: window %dx%d on a desktop of %dx%d", 640 * s, 480 * s, usable.w, usable.h);
+    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+}
+
 }  // namespace
 
-SDL_Window* host_sdl_window(const char* title) {
-    if (window || open_failed) return window;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        host_log("sdl: no video: %s", SDL_GetError());
-        open_failed = true;
-        return nullptr;
+bool host_sdl_video_start(const char** why) {
+    // Ctrl+C and SIGTERM end the program through the host's own handlers (the
+    // normal shutdown), not through a window-close request.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    if (!set("SDL_VIDEODRIVER") && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
+        if (why) *why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+        return false;
     }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 || SDL_GetNumVideoDisplays() <= 0) {
+        if (why) *why = SDL_GetError();
+        return false;
+    }
+    // Without a display SDL falls back to drivers that draw nowhere; those
+    // count only when asked for by name (SDL_VIDEODRIVER).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        !(asked && std::strcmp(asked, driver) == 0)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (why) *why = "no X11 or Wayland display found";
+        return false;
+    }
+    return true;
+}
+
+SDL_Window* host_sdl_window(const char* title) {
+    if (window) return window;
+    const char* why = nullptr;
+    if (!host_sdl_video_start(&why)) no_window("no display to open a window on");
     window = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
                               SDL_WINDOW_RESIZABLE);
-    if (!window) {
-        host_log("sdl: no window: %s", SDL_GetError());
-        open_failed = true;
-        return nullptr;
-    }
+    if (!window) no_window("cannot open a window");
+    SDL_SetWindowMinimumSize(window, 320, 240);
     renderer = SDL_CreateRenderer(window, -1, 0);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer) {
-        host_log("sdl: no renderer: %s", SDL_GetError());
-        SDL_DestroyWindow(window);
-        window = nullptr;
-        open_failed = true;
-        return nullptr;
-    }
+    if (!renderer) no_window("cannot draw in the window");
+    size_to_desktop();
+    if (const char* f = host_setting("FULLSCREEN"); f && std::strcmp(f, "1") == 0) host_sdl_toggle_fullscreen();
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     SDL_RenderPresent(renderer);
@@ -93,12 +146,19 @@ void host_sdl_show_frame(const std::uint8_t* pixels, int width, int height, int 
         for (int x = 0; x < width; ++x) d[x] = lut[s[x]];
     }
     SDL_UpdateTexture(texture, nullptr, rgb.data(), width * 4);
-    place(width, height);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    const SDL_Rect dst{off_x, off_y, width * scale, height * scale};
-    SDL_RenderCopy(renderer, texture, nullptr, &dst);
-    SDL_RenderPresent(renderer);
+    render();
+}
+
+void host_sdl_redraw() {
+    if (renderer) render();
+}
+
+void host_sdl_toggle_fullscreen() {
+    if (!window) return;
+    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const bool ok = SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+    host_log("sdl: %s%s", full ? "windowed" : "full screen", ok ? "" : " refused");
+    if (renderer) render();
 }
 
 bool host_sdl_window_to_frame(int wx, int wy, int& fx, int& fy) {

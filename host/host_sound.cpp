@@ -224,11 +224,20 @@ void put_u32(std::FILE* f, std::uint32_t v) {
     put_u16(f, static_cast<std::uint16_t>(v >> 16));
 }
 
+// Said once on standard error; the game then plays without sound.
+void no_audio(const char* why) {
+    static bool said = false;
+    host_log("sound: no audio device: %s", why);
+    if (said) return;
+    said = true;
+    std::fprintf(stderr, "pogglets: no audio device (%s); playing without sound\n", why);
+}
+
 // Opens the sdl audio device when it is not open yet (sound lock held).
 int open_sdl_device() {
     if (sdl_device != 0) return host_sound_ok;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        host_log("sound: no audio: %s", SDL_GetError());
+        no_audio(SDL_GetError());
         return host_sound_no_driver;
     }
     SDL_AudioSpec want{};
@@ -240,7 +249,7 @@ int open_sdl_device() {
     SDL_AudioSpec have{};
     sdl_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (sdl_device == 0) {
-        host_log("sound: cannot open an audio device: %s", SDL_GetError());
+        no_audio(SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return host_sound_no_driver;
     }

@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <memory>
@@ -185,6 +187,7 @@ void sdl_event(const SDL_Event& e) {
                     post_input(host_msg_activate_app, 0, 0);
                     break;
                 case SDL_WINDOWEVENT_EXPOSED: post_input(host_msg_paint, 0, 0); break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED: host_sdl_redraw(); break;
                 case SDL_WINDOWEVENT_RESTORED: {
                     if (HostWindow* w = host_window_focus()) w->minimized = false;
                     post_input(host_msg_sys_command, host_sys_restore, 0);
@@ -198,6 +201,13 @@ void sdl_event(const SDL_Event& e) {
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
+            // Alt+Enter switches between full screen and a window; the game
+            // never sees it.
+            if ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
+                (e.key.keysym.mod & KMOD_ALT)) {
+                if (e.type == SDL_KEYDOWN && !e.key.repeat) host_sdl_toggle_fullscreen();
+                break;
+            }
             const std::uint32_t key = key_from_sdl(e.key.keysym.sym);
             const bool down = e.type == SDL_KEYDOWN;
             if (key) post_input(down ? host_msg_key_down : host_msg_key_up, key, 0);
@@ -246,6 +256,17 @@ void sdl_event(const SDL_Event& e) {
     }
 }
 
+// SIGINT or SIGTERM: the program ends as when its main window is closed
+// for good, through the destroy message and the shutdown it runs, newest
+// window first. Without a window that ends the program, nothing is left to
+// shut down.
+void end_on_signal(int sig) {
+    std::fprintf(stderr, "pogglets: %s received, shutting down\n", sig == SIGINT ? "SIGINT" : "SIGTERM");
+    host_log("window: signal %d: shutting down", sig);
+    while (!windows.empty()) host_window_destroy(windows.back().get());
+    host_exit(0);
+}
+
 void gather_sdl() {
     if (!host_sdl_window_if_open()) return;
     SDL_Event e;
@@ -276,6 +297,7 @@ void gather() {
     if (host_headless()) gather_script();
     else gather_sdl();
     gather_timers();
+    if (const int sig = host_take_signal()) end_on_signal(sig);
 }
 
 HostWindow* find(const HostWindow* w) {

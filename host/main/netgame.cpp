@@ -4,6 +4,7 @@
 #include "platform/win.h"
 
 int main() {
+    host_start();
     const int result = WinMain(1, 0, "", 1);
     host_exit(result);
 }
