@@ -378,3 +378,10 @@ void unit_step() {
     u->link = static_cast<std::uint16_t>((u->link & unit_pickup_pending) | thing_capacity);
     unit_dying = 1;
 }
+
+// Entries the things and special objects make; the states' own work comes
+// with their handlers.
+void unit_enter_carried_off() { unit_enter_state(37, 141); }
+void unit_enter_struck_down() {
+    if (unit_enter_state(38, 142)) unit_current->counter = 100;
+}

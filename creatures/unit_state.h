@@ -94,3 +94,8 @@ UnitRecord* unit_find_punch_target(const UnitRecord& puncher);
 // Edition forms (the single-player edition's own forms take these places):
 // whether a unit that dies in its step still changes team arrays.
 constexpr bool unit_team_move_when_dying = false;
+
+// Carried off (37, sound 141) and struck down (38, lying 100 ticks, sound
+// 142), each only when the matrix allows it.
+void unit_enter_carried_off();
+void unit_enter_struck_down();

@@ -333,6 +333,8 @@ TEST(LevelDeath, BadLevelFilesAreRefusedNamingTheFileAndField) {
          "Level settings LSD001 has the wrong size"},
         {"game mode", [](DiscLevel& L) { L.settings.put_u8(lsd::game_mode, 9); }, nullptr, "game mode 9"},
         {"portal level", [](DiscLevel& L) { L.settings.put_u8(lsd::portal_level, 0); }, nullptr, "portal level 0"},
+        {"objects maximum", [](DiscLevel& L) { L.settings.put_u16(lsd::objects_max, 32768); }, nullptr,
+         "Level settings LSD001: objects maximum 32768 \\(at most 32767\\)"},
         {"capacities", [](DiscLevel& L) { L.settings.put_u16(lsd::units_max, 60000); }, nullptr,
          "its capacities need [0-9]+ bytes, more than the [0-9]+ free"},
         {"invention placement class", nullptr,

@@ -106,3 +106,12 @@ void feature_enter(std::uint8_t skip_position_test) {
     if (feature_current->type < feature_type_count) feature_touch_handlers[feature_current->type]();
     if (p.used_up) feature_delete_current();
 }
+
+// The types' object handlers come with the feature types; until then an
+// object finds its feature and nothing happens.
+void feature_object_check() {
+    feature_probe.used_up = 0;
+    feature_find_at();
+    if (!feature_current) return;
+    if (feature_probe.used_up) feature_delete_current();
+}

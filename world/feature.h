@@ -65,3 +65,7 @@ extern const std::array<FeatureHandler, feature_type_count> feature_touch_handle
 // unit_current touches the feature at the probe cell; with skip non-zero the
 // type's position window is not tested.
 void feature_enter(std::uint8_t skip_position_test);
+
+// A special object (object_current) at the probe cell: the feature's object
+// handler runs, and a used-up feature is removed.
+void feature_object_check();

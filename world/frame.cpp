@@ -26,6 +26,7 @@
 #include "platform/pal.h"
 #include "platform/sfx.h"
 #include "things/object.h"
+#include "things/particle.h"
 #include "things/thing.h"
 #include "world/cloud.h"
 #include "world/level.h"
@@ -225,11 +226,14 @@ void game_frame() {
     drawlist_add_things(level_sprites16);
     drawlist_sort();
     if (opt_shadows) drawlist_render_shadows();
-    // 8. (Particles and order markers come with their modules.)
+    // 8. (Order markers come with their module.)
     gfx_blit.source = level_sprites16;
+    particle_draw_all_clipped(particle_anim_table);
     drawlist_render();
     building_draw_markers();
     gfx_hook_frame();
+    gfx_blit.source = level_sprites16;
+    particle_draw_all(particle_anim_table);
     // 9.
     game_shake_end();
     sky_clouds_draw();

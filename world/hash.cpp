@@ -6,6 +6,8 @@
 #include "creatures/research.h"
 #include "creatures/unit.h"
 #include "platform/bytes.h"
+#include "platform/sfx.h"
+#include "things/missile.h"
 #include "things/object.h"
 #include "things/thing.h"
 #include "world/cloud.h"
@@ -112,8 +114,25 @@ std::uint64_t world_hash() {
         h.u32(i);
         add_record(h, thing_pool[i], thing_write);
     }
-    for (std::uint32_t i = 0; object_pool && i < object_max && object_pool[i].x != level_free_marker; ++i)
-        add_record(h, object_pool[i], object_write);
+    // Objects with their engine channels left out: a machine without sound
+    // keeps none.
+    for (std::uint32_t i = 0; object_pool && i < object_max && object_pool[i].x != level_free_marker; ++i) {
+        SpecialObject o = object_pool[i];
+        o.channel = sfx_no_channel;
+        add_record(h, o, object_write);
+    }
+    // Things in flight.
+    for (std::uint32_t i = 0; i < missile_slot_count; ++i) {
+        const Missile& m = missile_slots[i];
+        if (m.free) continue;
+        h.u32(i);
+        h.u16(static_cast<std::uint16_t>(m.start_x));
+        h.u16(static_cast<std::uint16_t>(m.start_y));
+        h.u16(static_cast<std::uint16_t>(m.target_x));
+        h.u16(static_cast<std::uint16_t>(m.target_y));
+        h.u16(static_cast<std::uint16_t>(m.progress));
+        h.u8(m.arc);
+    }
     add_array(h, feature_array, feature_array ? feature_capacity + 1u : 0u,
               [](const MapFeature& f) { return f.cell_x == level_free_marker; }, feature_write);
     // The active lure points with their rows, and the lure flags.

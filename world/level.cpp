@@ -18,6 +18,7 @@
 #include "platform/pool.h"
 #include "platform/win.h"
 #include "things/missile.h"
+#include "things/particle.h"
 #include "things/object.h"
 #include "things/thing.h"
 #include "world/cloud.h"
@@ -339,6 +340,10 @@ bool level_settings_decode(std::span<const std::uint8_t> bytes, const char* name
     if (s.things_max() > unit_link_mask)
         return level_check_fail(check, "Level settings %s: things maximum %u (at most %u)", name, s.things_max(),
                                 unit_link_mask);
+    // A carrier keeps its machine's index in a signed 16-bit word.
+    if (s.objects_max() > 32767)
+        return level_check_fail(check, "Level settings %s: objects maximum %u (at most 32767)", name,
+                                s.objects_max());
     return true;
 }
 
@@ -915,6 +920,7 @@ void level_setup() {
     sky_clouds_start();
     level_spawn_map_objects();
     level_reset_missiles();
+    particle_emitters_alloc(8);
     view_set_geometry();
 }
 
@@ -941,6 +947,7 @@ void level_teardown() {
     gfx_image_free(&panel_cursor_sheet);
     gfx_image_free(&level_border_image);
     pool_free(&data_briefing_text);
+    particle_emitters_free();
     // Blocks of a set-up that stopped half way.
     level_file_release(level_loaded);
     level_start_blocks = nullptr;
