@@ -1,5 +1,6 @@
 // Levels of the free data disc.
 #include "tools/pogdata/disc_level.h"
+#include "tools/pogdata/disc_units.h"
 #include "tools/pogdata/disc_terrain.h"
 
 #include <algorithm>
@@ -384,48 +385,13 @@ Bytes disc_palette(int g, bool night) {
         out.push_back(static_cast<std::uint8_t>(std::clamp(c.g, 0, 255)));
         out.push_back(static_cast<std::uint8_t>(std::clamp(c.b, 0, 255)));
     }
+    disc_units_palette(out, g, night);
     return out;
 }
 
 namespace {
 
 // ------------------------------------------------------------------ sprites
-
-// A pogglet of 16 x 16: body in the team colour, face, feet stepping with the
-// frame; the class shows as a hat colour.
-void paint_pogglet(Bytes& sheet, int frame, int team_colour, int base_row) {
-    auto put = [&](int x, int y, int c) {
-        if (x < 0 || y < 0 || x >= 16 || y >= 16) return;
-        sheet[static_cast<std::size_t>((base_row + frame * 16 + y) * 16 + x)] = static_cast<std::uint8_t>(c);
-    };
-    const int step = frame % 4;
-    const int cls = (frame / 4) % 4;
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) {
-            const int dx = x - 8, dy = y - 8;
-            if (dx * dx + dy * dy * 2 <= 26) put(x, y, team_colour);
-        }
-    put(6, 6, col::white);
-    put(10, 6, col::white);
-    put(6, 7, col::black);
-    put(10, 7, col::black);
-    for (int x = 6; x < 11; ++x) put(x, 10, col::skin + 2);
-    const int lift = step == 1 ? 1 : step == 3 ? -1 : 0;
-    put(5, 14 - (lift > 0), col::black);
-    put(6, 14 - (lift > 0), col::black);
-    put(10, 14 - (lift < 0), col::black);
-    put(11, 14 - (lift < 0), col::black);
-    for (int x = 6; x < 11; ++x) put(x, 2, col::wall + cls * 2);
-    put(8, 1, col::wall + cls * 2);
-}
-
-Bytes team_sheet(int team_colour, int copies, const int* colours) {
-    const int rows = level_team_sheet_height;
-    Bytes sheet(static_cast<std::size_t>(rows) * 16 * static_cast<std::size_t>(copies), 0);
-    for (int c = 0; c < copies; ++c)
-        for (int f = 0; f < rows / 16; ++f) paint_pogglet(sheet, f, colours ? colours[c] : team_colour, c * rows);
-    return sheet;
-}
 
 Bytes sprite_sheet(int size, int count, int g) {
     Bytes sheet(static_cast<std::size_t>(size) * size * count, 0);
@@ -883,11 +849,7 @@ void disc_write_graphics_set(const Disc& disc, int g) {
     disc.write(fmt("LEV%dNITE", g), disc_palette(g, true));
     disc.write(fmt("LEV%dSP32", g), sprite_sheet(32, 40, g));
     disc.write(fmt("LEV%dSP16", g), sprite_sheet(16, 500, g));
-    const int own[4] = {col::team + 0, col::team + 1, col::team + 2, col::team + 3};
-    // The local player's sheet holds one copy per team colour; the network
-    // edition reads the first.
-    disc.write(fmt("LEV%dPLR1", g), team_sheet(col::team, 4, own));
-    disc.write(fmt("LEV%dNME", g), team_sheet(col::team + 1, 1, nullptr));
+    disc_write_unit_sheets(disc, g);
 }
 
 void disc_write_levels(const Disc& disc) {
