@@ -494,7 +494,7 @@ void win_show_logos() {
     // 3.
     for (const char* name : {"PUBLISH.PGL", "ZQLOGO.PGL"}) {
         if (flc_open(name, 0) == 1) {
-            while (flc_next_frame() == 1) {
+            while (flc_next_frame(flc_frame_buffer, pal_current) == 1) {
                 win_read_mouse(0);
                 flc_show_frame();
                 dd_present();

@@ -77,5 +77,7 @@ void disc_write_env(const Disc& disc);
 Bytes disc_clouds_picture();
 // The tunes (tools/pogdata/disc_music.cpp).
 void disc_write_music(const Disc& disc);
+// The animations (tools/pogdata/disc_flc.cpp).
+void disc_write_animations(const Disc& disc);
 Bytes disc_block_anim_pictures(int graphics_set);
 Bytes disc_block_anim_steps(int graphics_set);
