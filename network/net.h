@@ -4,11 +4,14 @@
 #include <array>
 #include <cstdint>
 
+// Until the session set-up fills them, and always in the single-player
+// edition, the machine plays alone as player 0. Defined here, once for both
+// editions.
 // Number of the local player (0..3).
-extern std::uint8_t net_local_player;
+inline std::uint8_t net_local_player = 0;
 // Players in the session (1..4).
-extern std::uint8_t net_player_count;
+inline std::uint8_t net_player_count = 1;
 // Per player: 1 while the player takes part.
-extern std::array<std::uint8_t, 4> net_player_active;
+inline std::array<std::uint8_t, 4> net_player_active{1, 0, 0, 0};
 // The key drawn from the simulation generator at every turn boundary.
-extern std::uint16_t net_key;
+inline std::uint16_t net_key = 0;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "host/host_display.h"
@@ -15,49 +16,32 @@
 #include "platform/pal.h"
 #include "platform/pool.h"
 #include "platform/win.h"
+#include "support/test_display.h"
 #include "support/test_support.h"
 #include "world/level.h"
 
 namespace {
 
-std::intptr_t plain_proc(HostWindow* w, std::uint32_t m, std::uintptr_t wp, std::intptr_t lp) {
-    return host_window_default_proc(w, m, wp, lp);
-}
-
 // A main window, the display object and a screen Image, as the shell and the
 // session set-up leave them.
 struct DisplayTest : ::testing::Test {
     ScopedPool pool{1 << 21};
-    std::array<std::uint8_t, 768> palette{};
+    std::optional<ScopedDisplay> display;
     PlayerControl saved_row = control_table[0];
     void SetUp() override {
-        win_main_window = host_window_create("display", plain_proc, 0, 0, 480, 50);
-        pal_save_system_palette();
-        pal_current = palette.data();
-        dd_display_mode = 2;
-        dd_display_left = 1;
-        dd_object_create();
-        gfx_screen = gfx_image_create(640, 480, 8, nullptr);
-        gfx_screen_own_pixels = gfx_screen->pixels;
-        gfx_blit = {};
-        gfx_blit.destination = gfx_screen;
+        display.emplace();
         control_table[0] = {};
         control_current = &control_table[0];
         front_loaded = 0;
         view_double = 0;
     }
     void TearDown() override {
-        dd_object_release();
+        display.reset();
         EXPECT_EQ(host_display_surface_count(), 0);
         EXPECT_EQ(host_display_palette_count(), 0);
-        host_window_destroy(win_main_window);
-        win_main_window = nullptr;
-        gfx_screen = nullptr;
-        gfx_screen_own_pixels = nullptr;
-        pal_current = nullptr;
-        dd_display_mode = 2;
         control_table[0] = saved_row;
     }
+    std::array<std::uint8_t, 768>& palette() { return display->palette; }
 };
 
 }  // namespace
@@ -106,7 +90,7 @@ TEST_F(DisplayTest, PresentShowsTheBackBufferInBothModes) {
         const int w = mode == 2 ? 640 : 320, h = mode == 2 ? 480 : 240;
         EXPECT_EQ(dd_screen_width, w);
         EXPECT_EQ(host_surface_width(dd_back), w);
-        palette[3 * 40] = 250;
+        palette()[3 * 40] = 250;
         pal_upload();
         gfx_blit.colour = 40;
         dd_fill_rect(10, 20, 30, 25);

@@ -9,23 +9,13 @@
 #include "interface/control.h"
 #include "platform/cfg.h"
 #include "platform/gfx.h"
+#include "support/test_pixels.h"
 #include "things/object.h"
 #include "things/thing.h"
 #include "world/frame.h"
 #include "world/level.h"
 
 namespace {
-
-// An Image over a vector of exactly its size (the address sanitizer catches
-// any access outside it).
-struct Pixels {
-    std::vector<std::uint8_t> bytes;
-    Image image{};
-    Pixels(std::uint16_t w, std::uint16_t h, std::uint8_t fill = 0) : bytes(std::size_t(w) * h, fill) {
-        image = {bytes.data(), w, h, 8};
-    }
-    std::uint8_t at(int x, int y) const { return bytes[std::size_t(y) * image.width + x]; }
-};
 
 constexpr int view_x = 100, view_y = 100;
 

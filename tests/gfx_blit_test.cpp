@@ -7,19 +7,9 @@
 #include <vector>
 
 #include "platform/gfx.h"
+#include "support/test_pixels.h"
 
 namespace {
-
-// Images over vectors of exactly their size: the sanitizer sees any access
-// outside them.
-struct Pixels {
-    std::vector<std::uint8_t> bytes;
-    Image image{};
-    Pixels(std::uint16_t w, std::uint16_t h, std::uint8_t fill = 0) : bytes(std::size_t(w) * h, fill) {
-        image = {bytes.data(), w, h, 8};
-    }
-    std::uint8_t at(int x, int y) const { return bytes[std::size_t(y) * image.width + x]; }
-};
 
 void setup(Pixels& dest, Pixels* src, int dx, int dy, int w, int h, std::uint8_t colour) {
     gfx_blit = {};

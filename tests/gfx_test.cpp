@@ -1,4 +1,5 @@
 #include "platform/gfx.h"
+#include "support/test_pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -16,17 +17,6 @@
 #include "world/level.h"
 
 namespace {
-
-// An Image over a vector of exactly its size, so that any access outside it is
-// caught by the address sanitizer.
-struct Pixels {
-    std::vector<std::uint8_t> bytes;
-    Image image{};
-    Pixels(std::uint16_t w, std::uint16_t h, std::uint8_t fill = 0) : bytes(std::size_t(w) * h, fill) {
-        image = {bytes.data(), w, h, 8};
-    }
-    std::uint8_t at(int x, int y) const { return bytes[std::size_t(y) * image.width + x]; }
-};
 
 struct GfxTest : ::testing::Test {
     PlayerControl saved_row = control_table[0];

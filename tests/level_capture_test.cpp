@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <vector>
 
 #include "host/host_png.h"
 #include "interface/control.h"
@@ -14,6 +13,7 @@
 #include "platform/gfx.h"
 #include "platform/pal.h"
 #include "platform/pool.h"
+#include "support/test_pixels.h"
 #include "support/test_support.h"
 #include "tools/pogdata/disc.h"
 #include "network/net.h"
@@ -79,10 +79,8 @@ TEST(LevelCapture, EveryGraphicsSetsMapIsDrawnWithItsTileClassesApart) {
 
         // The whole map is the test's own canvas, not the session's: the largest
         // map would not fit beside a level in the pool.
-        std::vector<std::uint8_t> canvas_pixels(static_cast<std::size_t>(map_width_px) * map_height_px);
-        Image canvas_image{canvas_pixels.data(), static_cast<std::uint16_t>(map_width_px),
-                           static_cast<std::uint16_t>(map_height_px), 8};
-        Image* canvas = &canvas_image;
+        Pixels canvas_pixels(static_cast<std::uint16_t>(map_width_px), static_cast<std::uint16_t>(map_height_px));
+        Image* canvas = &canvas_pixels.image;
         gfx_screen = canvas;
         gfx_view_cols = static_cast<std::int16_t>(map_width);
         gfx_view_rows = static_cast<std::int16_t>(map_height);

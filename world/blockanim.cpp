@@ -8,9 +8,6 @@
 #include "platform/rng.h"
 #include "world/level.h"
 #include "world/tick.h"
-#if !POG_EDITION_SOLO
-#include "network/turn.h"
-#endif
 
 std::uint8_t* tile_gfxanim_buffer = nullptr;
 std::uint8_t tile_gfxanim_enabled = 0;
@@ -73,16 +70,6 @@ bool step_valid(const BlockAnimStep& s, std::int32_t i, std::int32_t n) {
     return true;
 }
 
-// Simulation steps and, in the network edition, the beat of a turn wait.
-bool beat_due() {
-    if (sim_step_due) return true;
-#if POG_EDITION_SOLO
-    return false;
-#else
-    return sim_wait_beat != 0;
-#endif
-}
-
 }  // namespace
 
 void tile_gfxanim_set_steps(const std::uint8_t* bytes, std::uint32_t size) {
@@ -126,7 +113,7 @@ void tile_gfxanim_free_records() {
 }
 
 void tile_gfxanim_tick() {
-    if (!tile_gfxanim_enabled || !tile_gfxanim_steps || !beat_due()) return;
+    if (!tile_gfxanim_enabled || !tile_gfxanim_steps || !sim_beat_due()) return;
     const std::int32_t n = tile_gfxanim_step_count;
     std::uint8_t* sheet = nullptr;
     if (level_tile_sheet && level_tile_sheet->pixels &&

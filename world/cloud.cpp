@@ -16,9 +16,6 @@
 #include "world/sim.h"
 #include "world/tick.h"
 #include "world/weather.h"
-#if !POG_EDITION_SOLO
-#include "network/turn.h"
-#endif
 
 std::int16_t wind_base_heading = 0;
 std::int16_t wind_heading[wind_channels];
@@ -40,16 +37,6 @@ std::int16_t cloud_spawn_delay = 0;
 namespace {
 
 constexpr std::uint32_t cloud_image_bytes = cloud_image_w * cloud_image_h;
-
-// Simulation steps and, in the network edition, the beat of a turn wait.
-bool beat_due() {
-    if (sim_step_due) return true;
-#if POG_EDITION_SOLO
-    return false;
-#else
-    return sim_wait_beat != 0;
-#endif
-}
 
 // The clouds' own draws: cosmetic, except in the single-player edition.
 int cloud_random() {
@@ -92,7 +79,7 @@ void wind_init() {
 }
 
 void wind_tick() {
-    if (!beat_due()) return;
+    if (!sim_beat_due()) return;
     for (int c = 0; c < wind_channels; ++c) {
         wind_accum[c] = static_cast<std::int16_t>(wind_accum[c] + wind_speed[c]);
         if (wind_accum[c] >= 16) {
@@ -216,7 +203,7 @@ void sky_cloud_free_row() {
 }
 
 void sky_clouds_tick() {
-    if (!cloud_rows || !beat_due()) return;
+    if (!cloud_rows || !sim_beat_due()) return;
     clouds_moved_last = clouds_moved;
     clouds_moved = 0;
     for (int i = 0; i < cloud_row_count && cloud_rows[i].x != cloud_free_marker; ++i) {

@@ -48,10 +48,20 @@
 #include "solo/speed.h"
 #else
 #include "network/marker.h"
+#include "network/turn.h"
 #endif
 
 std::uint32_t game_tick_count = 0;
 std::uint8_t sim_step_due = 0;
+
+bool sim_beat_due() {
+    if (sim_step_due) return true;
+#if POG_EDITION_SOLO
+    return false;
+#else
+    return sim_wait_beat != 0;
+#endif
+}
 std::uint8_t game_alt_mode = 0;
 std::uint8_t game_debug_mode = 0;
 std::int16_t game_finale_step = 0;
@@ -136,6 +146,32 @@ int strike_penalty(std::int32_t intensity) {
     }
 }
 
+// One team's units through their step, in slot order. per_unit sees each
+// unit after its step and returns its class; a dying unit gives up its slot
+// (the next unit moves into it), every other unit is counted in its class.
+// The team's unit count is the number that stay.
+template <class PerUnit>
+void step_team_units(std::size_t tt, PerUnit per_unit) {
+    UnitRecord* units = unit_arrays[tt];
+    std::int32_t i = 0;
+    while (units && units[i].x != level_free_marker) {
+        // The pass keeps its own record: a handler may point unit_current
+        // at another unit.
+        UnitRecord* self = &units[i];
+        unit_current = self;
+        unit_step();
+        unit_current = self;
+        const int k = per_unit(*self);
+        if (unit_dying) {
+            unit_remove_current();
+        } else {
+            ++stats_class_units[tt][static_cast<std::size_t>(k)];
+            ++i;
+        }
+    }
+    game_team_unit_count[tt] = i;
+}
+
 }  // namespace
 
 void game_tick() {
@@ -166,29 +202,15 @@ void game_tick_units() {
         stats_class_strike[tt].fill(0);
         unit_walk_marks_clear(t);
         unit_carry_flag[tt] = 0;
-        UnitRecord* units = unit_arrays[tt];
-        std::int32_t i = 0;
-        while (units && units[i].x != level_free_marker) {
-            // The pass keeps its own record: a handler may point unit_current
-            // at another unit.
-            UnitRecord* self = &units[i];
-            unit_current = self;
-            unit_step();
-            unit_current = self;
-            const int k = unit_class_of(*self) & 3;
+        step_team_units(tt, [&](UnitRecord& self) {
+            const int k = unit_class_of(self) & 3;
             if (striking && penalty) {
-                map_unit_in_rect(*self);
-                if (map_query_hit && !(k == 3 && self->anim_step != 0))
+                map_unit_in_rect(self);
+                if (map_query_hit && !(k == 3 && self.anim_step != 0))
                     stats_class_strike[tt][static_cast<std::size_t>(k)] -= penalty;
             }
-            if (unit_dying) {
-                unit_remove_current();
-            } else {
-                ++stats_class_units[tt][static_cast<std::size_t>(k)];
-                ++i;
-            }
-        }
-        game_team_unit_count[tt] = i;
+            return k;
+        });
     }
 }
 
@@ -315,25 +337,13 @@ void game_finale_units() {
         unit_team_updating = static_cast<std::uint8_t>(t);
         stats_class_units[tt].fill(0);
         stats_finale_walkers[tt] = 0;
-        UnitRecord* units = unit_arrays[tt];
-        std::int32_t i = 0;
-        while (units && units[i].x != level_free_marker) {
-            UnitRecord* self = &units[i];
-            unit_current = self;
-            unit_step();
-            unit_current = self;
-            finale_unit(*self);
-            unit_current = self;
-            const int k = unit_class_of(*unit_current) & 3;
-            if (k == 0 && unit_current->state == 28) ++stats_finale_walkers[tt];
-            if (unit_dying) {
-                unit_remove_current();
-            } else {
-                ++stats_class_units[tt][static_cast<std::size_t>(k)];
-                ++i;
-            }
-        }
-        game_team_unit_count[tt] = i;
+        step_team_units(tt, [&](UnitRecord& self) {
+            finale_unit(self);
+            unit_current = &self;
+            const int k = unit_class_of(self) & 3;
+            if (k == 0 && self.state == 28) ++stats_finale_walkers[tt];
+            return k;
+        });
     }
 }
 

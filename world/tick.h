@@ -13,6 +13,9 @@ extern std::uint32_t game_tick_count;
 // in the network edition and by the game-speed counter in the single-player
 // edition; world code acts on the shared world only while it is set.
 extern std::uint8_t sim_step_due;
+// The frames on which the world's animations move on: those that carry a
+// simulation step and, in the network edition, the beats of a turn wait.
+bool sim_beat_due();
 
 // Finale state: the alternate tick path, on once invention 41 has been used.
 extern std::uint8_t game_alt_mode;

@@ -13,9 +13,6 @@
 #include "world/sim.h"
 #include "world/tick.h"
 #include "world/weather.h"
-#if !POG_EDITION_SOLO
-#include "network/turn.h"
-#endif
 
 TileAnimation* tile_anim_array = nullptr;
 std::uint16_t tile_anim_capacity = 0;
@@ -97,16 +94,6 @@ constexpr std::array<FrameList, tile_anim_kind_count> frame_lists = {{
 
 constexpr std::uint16_t sound_block_drop = 93;
 constexpr std::uint8_t team_nobody = 4;
-
-// Simulation steps and, in the network edition, the beat of a turn wait.
-bool beat_due() {
-    if (sim_step_due) return true;
-#if POG_EDITION_SOLO
-    return false;
-#else
-    return sim_wait_beat != 0;
-#endif
-}
 
 std::uint16_t random_ground() { return static_cast<std::uint16_t>(sim_rand() % 20); }
 
@@ -292,7 +279,7 @@ void tile_animate_visible() {
     const bool storm = weather_event_running();
     bool water_step = false;
     if (pattern_set) {
-        if (beat_due() && ++tile_water_counter >= 3) {
+        if (sim_beat_due() && ++tile_water_counter >= 3) {
             tile_water_counter = 0;
             for (auto& row : tile_water_pattern)
                 for (auto& c : row) {
