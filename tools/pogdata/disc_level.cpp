@@ -1,5 +1,6 @@
 // Levels of the free data disc.
 #include "tools/pogdata/disc_level.h"
+#include "tools/pogdata/disc_objects.h"
 #include "tools/pogdata/disc_units.h"
 #include "tools/pogdata/disc_terrain.h"
 
@@ -416,6 +417,7 @@ Bytes sprite_sheet(int size, int count, int g) {
         }
         (void)rng;
     }
+    disc_objects_paint(sheet, size, g);
     return sheet;
 }
 
