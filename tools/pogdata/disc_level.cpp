@@ -3,6 +3,7 @@
 #include "tools/pogdata/disc_objects.h"
 #include "tools/pogdata/disc_units.h"
 #include "tools/pogdata/disc_terrain.h"
+#include "tools/pogdata/disc_buildings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -375,6 +376,7 @@ Bytes disc_tile_sheet(int g) {
             paint_rock(t, rng, code);
         }
     }
+    disc_paint_building_tiles(sheet, g);
     return sheet;
 }
 
@@ -436,12 +438,7 @@ Bytes disc_graphics_index(int g) {
     set_name(x.slot[gfx_slot::night_palette], fmt("LEV%dNITE", g));
     set_name(x.slot[gfx_slot::panel], "HPAN640");
     set_name(x.slot[gfx_slot::tile_hints], fmt("LEV%dHINT", g));
-    for (int t = 0; t < building_type_count; ++t) {
-        x.door_x[t] = static_cast<std::int16_t>(building_type_width[t] * 8);
-        x.door_y[t] = static_cast<std::int16_t>(building_type_height[t] * 16);
-        x.building_marker_dx[t] = static_cast<std::int16_t>(building_type_width[t] * 8 - 8);
-        x.building_marker_dy[t] = -12;
-    }
+    disc_fill_building_index(x);
     // Cloud shapes inside the 320 x 144 cloud picture: three rows of four.
     for (int i = 0; i < level_cloud_shape_count; ++i) {
         const int row = i / 4, c = i % 4;
@@ -734,6 +731,7 @@ DiscLevel disc_make_level(int number, int g, int players, int width, int height)
         }
     disc_autotile_water(m.code, width, height, water, static_cast<std::uint32_t>(number * 31 + g));
     L.cells = m.code;
+    disc_add_level_buildings(L);
 
     // Settings.
     LevelSettings& s = L.settings;
@@ -804,7 +802,7 @@ DiscLevel disc_make_level(int number, int g, int players, int width, int height)
 
 std::vector<DiscLevel> disc_levels() {
     return {disc_make_level(1, 1, 2, 64, 48), disc_make_level(2, 2, 3, 72, 56), disc_make_level(3, 3, 4, 80, 64),
-            disc_make_level(4, 4, 2, 64, 64), disc_make_level(5, 5, 4, 128, 96)};
+            disc_make_level(4, 4, 2, 64, 64), disc_make_level(5, 5, 4, 128, 96), disc_yard_level(6)};
 }
 
 Bytes disc_level_file(const DiscLevel& L) {
@@ -850,7 +848,9 @@ void disc_write_graphics_set(const Disc& disc, int g) {
     disc.write(fmt("LEV%dPAL", g), disc_palette(g, false));
     disc.write(fmt("LEV%dNITE", g), disc_palette(g, true));
     disc.write(fmt("LEV%dSP32", g), sprite_sheet(32, 40, g));
-    disc.write(fmt("LEV%dSP16", g), sprite_sheet(16, 500, g));
+    Bytes sprites16 = sprite_sheet(16, 500, g);
+    disc_paint_building_markers(sprites16);
+    disc.write(fmt("LEV%dSP16", g), sprites16);
     disc_write_unit_sheets(disc, g);
 }
 
