@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/pool.h"
+#include "tools/pogdata/disc_buildings.h"
 #include "tools/pogdata/disc_level.h"
 #include "world/level.h"
 
@@ -13,6 +14,7 @@ namespace {
 
 struct Base {
     std::vector<std::uint8_t> files[4];
+    std::vector<std::uint8_t> yard[4];
     Base() {
         // A few rows are enough for the decoders (start blocks and buildings).
         pool_init(pool_session_size, 16);
@@ -21,6 +23,12 @@ struct Base {
         files[1] = disc_level_settings(L);
         files[2] = disc_graphics_index(1);
         files[3] = disc_level_map(L);
+        // The builders' yard: buildings of the grown types and structures.
+        const DiscLevel Y = disc_yard_level(6);
+        yard[0] = disc_level_file(Y);
+        yard[1] = disc_level_settings(Y);
+        yard[2] = disc_graphics_index(Y.graphics_set);
+        yard[3] = disc_level_map(Y);
     }
 };
 
@@ -29,6 +37,8 @@ struct Base {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Base base;
     std::vector<std::uint8_t> files[4] = {base.files[0], base.files[1], base.files[2], base.files[3]};
+    if (size > 0 && (data[0] & 32))
+        for (int i = 0; i < 4; ++i) files[i] = base.yard[i];
     if (size > 0) {
         const std::uint8_t mode = data[0];
         std::vector<std::uint8_t>& f = files[mode & 3];
