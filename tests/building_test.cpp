@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "creatures/building.h"
 #include "creatures/building_occupancy.h"
+#include "creatures/building_screen.h"
 #include "creatures/building_tick.h"
+#include "creatures/lure.h"
 #include "creatures/research.h"
 #include "creatures/unit.h"
 #include "creatures/unit_slots.h"
 #include "interface/bscreen.h"
+#include "platform/gfx.h"
 #include "support/issue_world.h"
 #include "world/rand.h"
 #include "world/session.h"
@@ -528,6 +534,45 @@ TEST_F(BuildingWorld, ShareInventionReachesTheOwnersOtherBuildings) {
     building_share_invention(&a);
     EXPECT_EQ(b.invention, 22);
     EXPECT_EQ(c.invention, 0xFF);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BuildingWorld, MarkersShowTheOwnerOverOccupiedBuildingsAndFlags) {
+    std::vector<std::uint8_t> sheet(16 * 16 * 344, 0), screen(64 * 64, 0);
+    Image sprites{sheet.data(), 16, 16 * 344, 8};
+    Image dest{screen.data(), 64, 64, 8};
+    sheet[(341 * 16 + 5) * 16 + 5] = 3;  // the second frame only
+    Image* saved_sprites = level_sprites16;
+    const BlitParams saved = gfx_blit;
+    level_sprites16 = &sprites;
+    gfx_blit.destination = &dest;
+    gfx_blit.clip_left = 0;
+    gfx_blit.clip_top = 0;
+    gfx_blit.clip_right = 64;
+    gfx_blit.clip_bottom = 64;
+    level_graphics_index.building_marker_dx[0] = 8;
+    level_graphics_index.building_marker_dy[0] = -12;
+    Building& b = place(0, 1, 1, 2);
+    b.total = 1;
+    place(0, 2, 2, 1);  // empty: no marker
+    map_lure_flags[1] = {40, 40, 1};
+    game_tick_count = 2;  // (2 / 2) mod 4: frame 341
+    building_draw_markers();
+    EXPECT_EQ(screen[static_cast<std::size_t>((4 + 5) * 64 + 24 + 5)], 3 + 2 * 2);
+    EXPECT_EQ(screen[static_cast<std::size_t>((45) * 64 + 45)], 3 + 2 * 1);
+    int drawn = 0;
+    for (std::uint8_t p : screen) drawn += p != 0;
+    EXPECT_EQ(drawn, 2);
+    game_tick_count = 4;  // frame 342 is blank
+    std::fill(screen.begin(), screen.end(), 0);
+    building_draw_markers();
+    EXPECT_EQ(std::count(screen.begin(), screen.end(), 0), 64 * 64);
+    map_lure_flags[1] = {};
+    level_sprites16 = saved_sprites;
+    gfx_blit = saved;
 }
 
 }  // namespace

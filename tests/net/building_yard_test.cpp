@@ -1,7 +1,7 @@
 // The builders' yard of the free disc run for 6,000 frames: the yard grows
 // type by type with its overlay, the empty building shows its damage and
 // collapses, and structures change hands (units are dropped into them by
-// direct calls while the units' own entering is missing). The whole map is
+// direct calls, beside the walkers that enter them). The whole map is
 // drawn with the building markers every 250 frames into the build folder.
 #include <gtest/gtest.h>
 
@@ -127,6 +127,12 @@ TEST_F(YardRun, TheYardGrowsTheEmptyBuildingFallsAndStructuresChangeHands) {
     ASSERT_NE(held, nullptr);
     ASSERT_EQ(held->owner, 0);
     const std::int16_t held_x = held->cell_x, held_y = held->cell_y;
+    Building* neutral = nullptr;
+    for (int i = 0; building_array[i].cell_x != level_free_marker; ++i)
+        if (building_array[i].state == building_state_structure && building_array[i].owner == 4)
+            neutral = &building_array[i];
+    ASSERT_NE(neutral, nullptr);
+    const std::int16_t neutral_x = neutral->cell_x, neutral_y = neutral->cell_y;
     // The lure flag of team 1, shown by its marker.
     map_lure_flags[1] = {static_cast<std::int16_t>(empty_x * 16 + 64), static_cast<std::int16_t>(empty_y * 16), 1};
 
@@ -136,18 +142,16 @@ TEST_F(YardRun, TheYardGrowsTheEmptyBuildingFallsAndStructuresChangeHands) {
     std::vector<int> held_owners{0};
     for (int f = 1; f <= 6000; ++f) {
         game_frame_step();
-        if (f == 1500 || f == 1510) {  // two soldiers of team 1 at the held structure
+        if (f >= 1500 && f < 1700 && f % 10 == 0) {  // soldiers of team 1 at the held structure until it falls
             building_current = find(held_x, held_x, held_y, held_y, building_state_structure);
             ASSERT_NE(building_current, nullptr);
-            building_enter(1, 2);
+            if (building_current->owner == 0) building_enter(1, 2);
         }
-        if (f == 3000) {  // the structure's occupant sent out: it stands empty
-            Building* s = find(held_x, held_x, held_y, held_y, building_state_structure);
-            s->leave_queue[2] = 1;
-        }
-        if (f == 3500) {  // and the next to come holds it
-            building_current = find(held_x, held_x, held_y, held_y, building_state_structure);
-            building_enter(0, 0);
+        if (f == 3000) {  // a breeder of team 0 into the neutral structure, unless a walker took it first
+            building_current = find(neutral_x, neutral_x, neutral_y, neutral_y, building_state_structure);
+            ASSERT_NE(building_current, nullptr);
+            if (building_current->owner == 4) building_enter(0, 0);
+            EXPECT_NE(building_current->owner, 4);
         }
         const Building* s = find(held_x, held_x, held_y, held_y, building_state_structure);
         ASSERT_NE(s, nullptr);
@@ -173,7 +177,10 @@ TEST_F(YardRun, TheYardGrowsTheEmptyBuildingFallsAndStructuresChangeHands) {
     EXPECT_LT(empty_gone_frame, 1100);
     for (int y = empty_y; y < empty_y + 3; ++y)
         for (int x = empty_x; x < empty_x + 3; ++x) EXPECT_LT(map_cells[map_row_offsets[y] + x], 20);
-    EXPECT_EQ(held_owners, (std::vector<int>{0, 1, 4, 0}));
+    // The held structure fell to the soldiers of team 1 (walkers may move it on later).
+    ASSERT_GE(held_owners.size(), 2u);
+    EXPECT_EQ(held_owners[0], 0);
+    EXPECT_EQ(held_owners[1], 1);
     // The grown yard keeps its overlay beside its bottom rows.
     const Building* y = find(static_cast<std::int16_t>(yard_x - 3), yard_x, 0, map_height, building_state_building);
     ASSERT_NE(y, nullptr);
