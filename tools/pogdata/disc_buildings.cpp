@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "creatures/building_screen.h"
+#include "tools/pogdata/disc_units.h"
 
 namespace {
 
@@ -325,10 +326,9 @@ void disc_fill_building_index(LevelGraphicsIndex& x) {
 }
 
 void disc_paint_building_markers(Bytes& sheet) {
-    // A pennant on a pole that waves through four frames, in the colours the
-    // team blit turns into the owner's (source colours 1..11 move by twice the
-    // team).
-    constexpr int body = 3, edge = 2;
+    // A pennant on a pole that waves through four frames, in the tribes'
+    // colours the team blit turns into the owner's (as the creature sheets).
+    constexpr int body = disc_unit_team_light, edge = disc_unit_team_dark;
     for (int f = 0; f < 4; ++f) {
         const std::size_t base = static_cast<std::size_t>((building_marker_first_frame + f) * 256);
         if (sheet.size() < base + 256) return;
