@@ -1,0 +1,113 @@
+// The tick of the disc's largest level with every team's unit array full of
+// walking pogglets, against the same tick with no pogglets at all: ticks per
+// second as a multiple of real time (60 ticks a second) and the share of a
+// 60 Hz frame one tick takes.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "creatures/unit.h"
+#include "driver/drive.h"
+#include "driver/drive_units.h"
+#include "host/host.h"
+#include "things/thing.h"
+#include "world/level.h"
+#include "world/map.h"
+#include "world/rand.h"
+#include "world/session.h"
+#include "world/tick.h"
+
+namespace {
+
+constexpr int largest_level = 4;
+
+// Every team's array filled to its maximum with walkers of the four classes
+// on plain ground, from a generator of the benchmark's own.
+std::vector<std::vector<UnitRecord>> fill_arrays() {
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) & 0x7FFF);
+    };
+    std::vector<std::vector<UnitRecord>> full;
+    for (int t = 0; t < level_player_count && t < unit_team_count; ++t) {
+        UnitRecord* a = unit_arrays[static_cast<std::size_t>(t)];
+        for (std::uint32_t i = 0; i < unit_capacity; ++i) {
+            UnitRecord u{};
+            for (int tries = 0; tries < 1000; ++tries) {
+                u.x = static_cast<std::int16_t>(32 + next() % (map_width_px - 64));
+                u.y = static_cast<std::int16_t>(32 + next() % (map_height_px - 64));
+                map_probe_x = static_cast<std::int16_t>(u.x + 8);
+                map_probe_y = static_cast<std::int16_t>(u.y + 15);
+                if (map_probe() && map_probe_tile <= 39) break;
+            }
+            const int k = static_cast<int>(i % 4);
+            u.class_byte = static_cast<std::uint8_t>(unit_class_high | k);
+            u.state = static_cast<std::uint8_t>(k);
+            u.team = static_cast<std::uint8_t>(t);
+            u.facing = static_cast<std::uint8_t>(next() % 4);
+            u.walk_countdown = static_cast<std::int16_t>(next() % 80);
+            u.gait = 4;
+            u.altitude = 16;
+            u.health = 10;
+            u.causer = 4;
+            u.serial = unit_serial_next++;
+            u.link = thing_capacity;
+            u.shift_period = static_cast<std::uint8_t>(2 + next() % 8);
+            a[i] = u;
+        }
+        a[unit_capacity].x = level_free_marker;
+        full.emplace_back(a, a + unit_capacity + 1);
+    }
+    return full;
+}
+
+void restore(const std::vector<std::vector<UnitRecord>>& full) {
+    for (std::size_t t = 0; t < full.size(); ++t) std::copy(full[t].begin(), full[t].end(), unit_arrays[t]);
+}
+
+void run_ticks(benchmark::State& state, bool units) {
+    host_set_backend(HostBackend::headless);
+    const std::string disc = std::string(POG_TEST_DATA_DIR) + "/disc";
+    drive_open(disc.c_str());
+    drive_units_level_begin(largest_level, 1);
+    std::vector<std::vector<UnitRecord>> full;
+    if (units) {
+        full = fill_arrays();
+    } else {
+        for (int t = 0; t < unit_team_count; ++t)
+            if (unit_arrays[static_cast<std::size_t>(t)]) unit_arrays[static_cast<std::size_t>(t)][0].x = level_free_marker;
+    }
+    std::int64_t n = 0;
+    for (auto _ : state) {
+        // Walkers leave the arrays (into buildings, into water): refill them
+        // now and then so that the arrays stay about full.
+        if (units && (++n & 63) == 0) {
+            state.PauseTiming();
+            restore(full);
+            state.ResumeTiming();
+        }
+        game_tick();
+        ++game_frame_counter;
+        if (sim_step_due) ++game_tick_count;
+    }
+    // Ticks per second over 60, and its inverse: the share of a 60 Hz frame.
+    const double sixtieths = static_cast<double>(state.iterations()) / 60.0;
+    state.counters["x_real_time"] = benchmark::Counter(sixtieths, benchmark::Counter::kIsRate);
+    state.counters["share_of_60Hz_frame"] =
+        benchmark::Counter(sixtieths, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    std::int64_t total = 0;
+    for (int t = 0; t < unit_team_count; ++t) total += game_team_unit_count[static_cast<std::size_t>(t)];
+    state.counters["units"] = static_cast<double>(total);
+    drive_level_end();
+    drive_close();
+}
+
+void BM_UnitTickFullArrays(benchmark::State& state) { run_ticks(state, true); }
+void BM_UnitTickNoUnits(benchmark::State& state) { run_ticks(state, false); }
+
+BENCHMARK(BM_UnitTickNoUnits)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UnitTickFullArrays)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
