@@ -42,9 +42,9 @@ void render() {
     SDL_RenderPresent(renderer);
 }
 
-[[noreturn]] void no_window(const char* what) {
-    std::fprintf(stderr, "pogglets: %s: %s\n", what, SDL_GetError());
-    host_log("sdl: %s: %s", what, SDL_GetError());
+[[noreturn]] void no_window(const char* what, const char* why) {
+    std::fprintf(stderr, "pogglets: %s: %s\n", what, why);
+    host_log("sdl: %s: %s", what, why);
     host_exit(1);
 }
 
@@ -97,14 +97,14 @@ bool host_sdl_video_start(const char** why) {
 SDL_Window* host_sdl_window(const char* title) {
     if (window) return window;
     const char* why = nullptr;
-    if (!host_sdl_video_start(&why)) no_window("no display to open a window on");
+    if (!host_sdl_video_start(&why)) no_window("no display to open a window on", why ? why : "");
     window = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
                               SDL_WINDOW_RESIZABLE);
-    if (!window) no_window("cannot open a window");
+    if (!window) no_window("cannot open a window", SDL_GetError());
     SDL_SetWindowMinimumSize(window, 320, 240);
     renderer = SDL_CreateRenderer(window, -1, 0);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer) no_window("cannot draw in the window");
+    if (!renderer) no_window("cannot draw in the window", SDL_GetError());
     size_to_desktop();
     if (const char* f = host_setting("FULLSCREEN"); f && std::strcmp(f, "1") == 0) host_sdl_toggle_fullscreen();
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
