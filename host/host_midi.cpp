@@ -19,8 +19,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // ---------------------------------------------------------------- synthesizer
 
 struct Synth {
@@ -165,6 +163,8 @@ void headless_source(float* acc, std::size_t frames) {
     }
 }
 
+bool render_source_set = false;  // headless: the rendered audio is mixed
+
 bool headless_render_on() {
     const char* v = host_setting("MIDI_RENDER");
     return v && std::strcmp(v, "1") == 0;
@@ -217,7 +217,7 @@ struct HostMidiStream {
     bool delivering = false;
 
     // sdl: the sequencer thread
-    Clock::time_point run_start{};
+    std::uint64_t run_start_device = 0;  // device time at the restart
     std::thread thread;
     std::condition_variable cv;
     bool quit = false;
@@ -249,12 +249,16 @@ void emit(HostMidiStream* s, std::uint64_t at, std::uint32_t message) {
     if (synth_made) synth_send(synth_made->synth, message);
 }
 
+// The clock of what is heard: the frames the audio device has been given.
+// Following it rather than the wall clock keeps the notes in step with the
+// audio whatever the device's own pace.
+std::uint64_t device_micros() { return host_sound_device_frames() * 1000000 / host_sound_mix_rate; }
+
 // Stream time now (sdl; stream lock held).
 std::uint64_t sdl_stream_now(const HostMidiStream* s) {
     if (!s->running) return s->stream_us;
-    return s->stream_us +
-           static_cast<std::uint64_t>(
-               std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - s->run_start).count());
+    const std::uint64_t now = device_micros();
+    return s->stream_us + (now > s->run_start_device ? now - s->run_start_device : 0);
 }
 
 std::uint64_t event_time(HostMidiStream* s, std::uint64_t due_us) {
@@ -373,7 +377,9 @@ void sdl_thread(HostMidiStream* s) {
         }
         if (s->quit) break;
         if (s->running && next != UINT64_MAX) {
-            const std::uint64_t wait = next > now ? next - now : 0;
+            // The device's clock moves a block at a time: no need to look
+            // more often than every 2 ms.
+            const std::uint64_t wait = std::max<std::uint64_t>(next > now ? next - now : 0, 2000);
             s->cv.wait_for(lock, std::chrono::microseconds(wait));
         } else {
             s->cv.wait(lock);
@@ -438,8 +444,16 @@ int host_midi_stream_open(HostMidiStream** out, std::uint32_t device, HostMidiCa
         return host_midi_no_device;
     }
     if (headless) {
-        if (headless_render_on()) {
-            if (synth_get()) host_sound_set_source(headless_source);
+        if (headless_render_on() && synth_get() && !render_source_set) {
+            {
+                // The rendered audio starts at the virtual time now.
+                std::lock_guard<std::mutex> lock(synth_mutex);
+                render_fifo.clear();
+                rendered_frames = host_clock_micros() * host_sound_mix_rate / 1000000;
+                fluid_synth_system_reset(synth_made->synth);
+            }
+            host_sound_set_source(headless_source);
+            render_source_set = true;
         }
     } else {
         if (!synth_get()) return host_midi_no_device;
@@ -516,7 +530,7 @@ int host_midi_stream_restart(HostMidiStream* s) {
         std::lock_guard<std::mutex> lock(s->m);
         if (!s->running) {
             s->running = true;
-            s->run_start = Clock::now();
+            s->run_start_device = s->headless ? 0 : device_micros();
             s->base_clock = s->headless ? host_clock_micros() : 0;
         }
     }
@@ -613,6 +627,14 @@ void host_midi_clear_events() {
 void host_midi_refuse_next_open() { refuse_open = true; }
 
 void host_midi_poll() { poll_all(); }
+
+void host_midi_render_end() {
+    if (!render_source_set) return;
+    host_sound_set_source(nullptr);
+    render_source_set = false;
+    std::lock_guard<std::mutex> lock(synth_mutex);
+    render_fifo.clear();
+}
 
 const char* host_midi_soundfont() {
     static const std::string path = soundfont_path();

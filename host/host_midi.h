@@ -116,6 +116,9 @@ std::vector<HostMidiEvent> host_midi_events();
 void host_midi_clear_events();
 // Makes the next host_midi_stream_open fail.
 void host_midi_refuse_next_open();
+// Headless rendering: the mixer lets go of the rendered audio, which is
+// dropped (the next stream opened with POGGLETS_MIDI_RENDER=1 starts anew).
+void host_midi_render_end();
 // Plays whatever has fallen due by the virtual clock (the clock's own moves
 // do this too).
 void host_midi_poll();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -197,9 +198,47 @@ void mix_locked(std::int16_t* out, std::size_t frames) {
     }
 }
 
+// POGGLETS_AUDIO_WAV: what the sdl device plays is also written to that WAV
+// file (the header's sizes follow every block, so that a run cut short leaves
+// a readable file).
+std::atomic<std::uint64_t> device_frames{0};
+std::FILE* capture_file = nullptr;
+std::uint32_t capture_bytes = 0;
+
+void capture_header() {
+    const std::uint32_t rate = host_sound_mix_rate;
+    const std::uint8_t h[44] = {
+        'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 2, 0,
+        static_cast<std::uint8_t>(rate), static_cast<std::uint8_t>(rate >> 8), static_cast<std::uint8_t>(rate >> 16), 0,
+        static_cast<std::uint8_t>(rate * 4), static_cast<std::uint8_t>((rate * 4) >> 8),
+        static_cast<std::uint8_t>((rate * 4) >> 16), 0, 4, 0, 16, 0, 'd', 'a', 't', 'a', 0, 0, 0, 0};
+    std::fwrite(h, 1, sizeof h, capture_file);
+}
+
+void capture_sizes() {
+    const std::uint32_t riff = 36 + capture_bytes;
+    const std::uint8_t a[4] = {static_cast<std::uint8_t>(riff), static_cast<std::uint8_t>(riff >> 8),
+                               static_cast<std::uint8_t>(riff >> 16), static_cast<std::uint8_t>(riff >> 24)};
+    const std::uint8_t b[4] = {static_cast<std::uint8_t>(capture_bytes), static_cast<std::uint8_t>(capture_bytes >> 8),
+                               static_cast<std::uint8_t>(capture_bytes >> 16),
+                               static_cast<std::uint8_t>(capture_bytes >> 24)};
+    std::fseek(capture_file, 4, SEEK_SET);
+    std::fwrite(a, 1, 4, capture_file);
+    std::fseek(capture_file, 40, SEEK_SET);
+    std::fwrite(b, 1, 4, capture_file);
+    std::fseek(capture_file, 0, SEEK_END);
+    std::fflush(capture_file);
+}
+
 void sdl_callback(void*, Uint8* stream, int len) {
     std::lock_guard<std::recursive_mutex> lock(sound_mutex);
     mix_locked(reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(len) / 4);
+    device_frames += static_cast<std::uint64_t>(len) / 4;
+    if (capture_file && len > 0) {
+        std::fwrite(stream, 1, static_cast<std::size_t>(len), capture_file);
+        capture_bytes += static_cast<std::uint32_t>(len);
+        capture_sizes();
+    }
 }
 
 HostSoundBuffer* new_buffer() {
@@ -252,6 +291,12 @@ int open_sdl_device() {
         no_audio(SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return host_sound_no_driver;
+    }
+    if (const char* wav = host_setting("AUDIO_WAV"); wav && *wav && !capture_file) {
+        capture_file = std::fopen(wav, "wb");
+        capture_bytes = 0;
+        if (capture_file) capture_header();
+        else host_log("sound: cannot write %s", wav);
     }
     return host_sound_ok;
 }
@@ -306,6 +351,8 @@ void host_sound_close() {
     }
     close_sdl_device_if_unused();
 }
+
+std::uint64_t host_sound_device_frames() { return device_frames.load(); }
 
 int host_sound_set_source(HostSoundSource source) {
     {

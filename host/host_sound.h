@@ -100,6 +100,9 @@ void host_sound_mix(std::int16_t* out, std::size_t frames);
 // no device can be opened for it.
 using HostSoundSource = void (*)(float* acc, std::size_t frames);
 int host_sound_set_source(HostSoundSource source);
+// Frames the sdl device has been given since the program started: the clock
+// of what is heard (the music's sequencer follows it).
+std::uint64_t host_sound_device_frames();
 
 // The buffer's number in the call log (1 for the first buffer created).
 int host_sound_buffer_id(const HostSoundBuffer* buffer);

@@ -29,6 +29,7 @@ void music_play_tune(const char* name, int loop) {
     }
     music_tune_loop = loop ? 1 : 0;
     if (!music_on) return;
+    host_log("music: tune %s%s", music_tune_name, music_tune_loop ? " (looping)" : "");
     const std::string path = std::string(data_main_folder) + music_tune_name;
     music_stop();
     midi_play(path.c_str(), music_tune_loop);
