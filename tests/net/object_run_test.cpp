@@ -123,6 +123,7 @@ struct ObjectsOnDisc : ::testing::Test {
         game_tick_trace = nullptr;
         before_objects = nullptr;
         if (session_in_level) level_end();
+        EXPECT_EQ(particle_emitters, nullptr);  // the teardown freed them
         net_player_active = {1, 0, 0, 0};
         session_free_resources();
         dd_object_release();
@@ -198,6 +199,11 @@ struct ObjectsOnDisc : ::testing::Test {
 TEST_F(ObjectsOnDisc, TheMachinesCarriersMoversConvertersAndBurstsAtWork) {
     ASSERT_EQ(level_graphics_set, 3);
     ASSERT_EQ(level_graphics_index.level_carrier_flag, 1);
+    // The level's set-up made the eight emitters.
+    ASSERT_NE(particle_emitters, nullptr);
+    int emitters = 0;
+    while (particle_emitters[emitters].state != emitter_end) ++emitters;
+    EXPECT_EQ(emitters, 8);
     frames(40);  // the level fades in
 
     // A flying machine over flying pogglets of team 1.
@@ -298,4 +304,11 @@ TEST_F(ObjectsOnDisc, TheMachinesCarriersMoversConvertersAndBurstsAtWork) {
     before_objects = nullptr;
     frames(1);
     capture("converter-area");
+
+    // A burst of particles (as a building's smoke makes them), with shadows.
+    ASSERT_EQ(particle_burst_spawn(static_cast<std::int16_t>(cx - 100), static_cast<std::int16_t>(cy), particle_anim_table), 1);
+    frames(5);
+    capture("particle-burst");
+    frames(10);
+    capture("particle-burst-later");
 }
