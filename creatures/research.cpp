@@ -1,6 +1,11 @@
 #include "creatures/research.h"
 
 #include "creatures/unit.h"
+#include "creatures/unit_state.h"
+#include "world/level.h"
+#include "world/map.h"
+
+#include <cstdlib>
 
 std::array<Invention, invention_kind_count> invention_defs{};
 std::array<std::uint8_t, invention_kind_count> invention_carry_table{};
@@ -81,4 +86,23 @@ void invention_reset_all() {
         unit_carry_flag[t] = 0;
         invention_bar_enabled[t].fill(1);
     }
+}
+
+void unit_blast_rect(std::uint8_t team) {
+    UnitRecord* kept = unit_current;
+    for (int t = 0; t < level_player_count && t < unit_team_count; ++t) {
+        UnitRecord* units = unit_arrays[static_cast<std::size_t>(t)];
+        for (int i = 0; units && i <= unit_capacity && units[i].x != level_free_marker; ++i) {
+            UnitRecord& u = units[i];
+            map_unit_in_rect(u);
+            if (!map_query_hit || u.state == 4) continue;
+            unit_current = &u;
+            unit_enter_blasted();
+            if (u.state != 4) continue;
+            u.causer = team;
+            const int d = (std::abs(u.x - invention_use_x) + std::abs(u.y - invention_use_y)) / 8;
+            u.walk_countdown = static_cast<std::int16_t>(d < 1 ? 1 : d);
+        }
+    }
+    unit_current = kept;
 }

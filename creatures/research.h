@@ -73,3 +73,8 @@ extern std::int16_t invention_use_y;
 
 // Clears every team's research tables for a new level.
 void invention_reset_all();
+
+// Blasts every pogglet inside map_query_rect (teams below the level's player
+// count, not already blasted), charged to team; the farther from the use
+// point, the later it is thrown.
+void unit_blast_rect(std::uint8_t team);

@@ -385,3 +385,17 @@ void unit_enter_carried_off() { unit_enter_state(37, 141); }
 void unit_enter_struck_down() {
     if (unit_enter_state(38, 142)) unit_current->counter = 100;
 }
+
+// The state alone for now: the frames, sounds and handlers of these states
+// come with the pogglets' reactions.
+namespace {
+void unit_enter_state_only(std::uint8_t state) {
+    UnitRecord* u = unit_current;
+    if (u && unit_state_allowed(u->state, state)) u->state = state;
+}
+}  // namespace
+
+void unit_enter_blasted() { unit_enter_state_only(4); }
+void unit_enter_shot() { unit_enter_state_only(9); }
+void unit_enter_blown_up() { unit_enter_state_only(36); }
+void unit_enter_hit_by_thing() { unit_enter_state_only(39); }

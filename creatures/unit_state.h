@@ -99,3 +99,10 @@ constexpr bool unit_team_move_when_dying = false;
 // 142), each only when the matrix allows it.
 void unit_enter_carried_off();
 void unit_enter_struck_down();
+
+// Entering the states things put a pogglet in, when the matrix allows it:
+// blasted (4), shot (9), blown up (36), hit by a thing (39).
+void unit_enter_blasted();
+void unit_enter_shot();
+void unit_enter_blown_up();
+void unit_enter_hit_by_thing();

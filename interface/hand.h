@@ -14,3 +14,8 @@ constexpr std::uint8_t hand_kind_creature = 1;
 extern HandHeld hand_held[4];
 
 void hand_cooldown_tick();
+
+// Bursts the current thing into min(count, 8) burst things at its position;
+// with flag 0 only over a carrier of the player's own under the pointer.
+// 1 when it burst.
+int hand_drop_burst(int count, int flag);

@@ -307,6 +307,12 @@ TEST(LevelDeath, BadLevelFilesAreRefusedNamingTheFileAndField) {
              d.write("MAP001", m);
          },
          "Map MAP001 has the wrong size"},
+        {"map narrower than 5 cells", nullptr,
+         [](const Disc& d, DiscLevel& L) { rewrite_level_file(d, L, [](Bytes& b) { b[37] = 4, b[38] = 0; }); },
+         "Level file LEVEL001: map size 4 x [0-9]+ \\(5..1024 each\\)"},
+        {"map wider than 1024 cells", nullptr,
+         [](const Disc& d, DiscLevel& L) { rewrite_level_file(d, L, [](Bytes& b) { b[37] = 1, b[38] = 4; }); },
+         "Level file LEVEL001: map size 1025 x"},
         {"tileset name", nullptr,
          [](const Disc& d, DiscLevel& L) {
              rewrite_level_file(d, L, [](Bytes& b) { std::memcpy(&b[17], "..\\SET1", 8); });

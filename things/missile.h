@@ -22,3 +22,7 @@ struct Thing;
 // Throws thing in an arc to (target_x, target_y), or to a random point range
 // pixels away when random is set. Not built yet: the thing stays where it is.
 void missile_launch(Thing* thing, int range, int arc, std::int16_t target_x, std::int16_t target_y, int random);
+// One step of thing's flight at speed; 1 when it arrived (landed).
+int missile_step(Thing* thing, int speed);
+// The landing of a falling rock.
+void missile_land(Thing* thing);

@@ -11,30 +11,51 @@ namespace {
 
 bool slot_free(const Thing& t) { return t.active == 0 || t.x == level_free_marker; }
 
+// Calls take(i) on the free slots in search order (from just behind the
+// thing being updated to the end, then from the start) until it returns
+// false.
+template <typename F>
+void walk_free_slots(F take) {
+    const std::int32_t cap = thing_capacity;
+    const std::int32_t start = thing_update_index == 0 ? 0 : thing_update_index + 1;
+    for (std::int32_t i = start; i < cap; ++i)
+        if (slot_free(thing_pool[i]) && !take(i)) return;
+    for (std::int32_t i = 0; i < thing_update_index && i < cap; ++i)
+        if (slot_free(thing_pool[i]) && !take(i)) return;
+}
+
 }  // namespace
 
 void thing_alloc() {
     thing_spawned = nullptr;
     if (!thing_pool || thing_capacity == 0) return;
-    const std::int32_t start = thing_update_index == 0 ? 0 : thing_update_index + 1;
-    for (std::int32_t i = start; i < thing_capacity; ++i) {
-        if (slot_free(thing_pool[i])) {
-            thing_spawned = &thing_pool[i];
-            break;
-        }
-    }
-    for (std::int32_t i = 0; !thing_spawned && i < thing_update_index && i < thing_capacity; ++i) {
-        if (slot_free(thing_pool[i])) thing_spawned = &thing_pool[i];
-    }
-    // A full pool: a thing of a reusable type is overwritten, alive as it is.
-    for (std::int32_t i = 0; !thing_spawned && i < thing_capacity; ++i) {
-        const std::uint8_t type = thing_pool[i].type;
-        if (type < thing_type_flags.size() && (thing_type_flags[type] & thing_flag_reusable))
-            thing_spawned = &thing_pool[i];
-    }
+    walk_free_slots([](std::int32_t i) {
+        thing_spawned = &thing_pool[i];
+        return false;
+    });
 #if !POG_EDITION_SOLO
     if (thing_spawned) thing_spawned->taken = 0;
 #endif
+    if (thing_spawned) return;
+    // A full pool: a thing of a reusable type is overwritten, alive as it is,
+    // keeping its taken flag.
+    for (std::int32_t i = 0; i < thing_capacity; ++i) {
+        const std::uint8_t type = thing_pool[i].type;
+        if (type < thing_type_flags.size() && (thing_type_flags[type] & thing_flag_reusable)) {
+            thing_spawned = &thing_pool[i];
+            return;
+        }
+    }
+}
+
+int thing_alloc_many(Thing** out, int n) {
+    if (!thing_pool || thing_capacity == 0 || n <= 0) return n <= 0 ? 1 : 0;
+    int found = 0;
+    walk_free_slots([&](std::int32_t i) {
+        out[found++] = &thing_pool[i];
+        return found < n;
+    });
+    return found == n ? 1 : 0;
 }
 
 int thing_spawn(int type, int x, int y, int frame, int var, int count, int owner, int frame_index, int altitude,
@@ -44,8 +65,6 @@ int thing_spawn(int type, int x, int y, int frame, int var, int count, int owner
     if (!t) return 0;
 #if !POG_EDITION_SOLO
     t->serial = thing_serial_next++;
-#else
-    ++thing_serial_next;
 #endif
     t->active = 1;
     t->type = static_cast<std::uint8_t>(type);

@@ -16,3 +16,6 @@ void thing_alloc();
 // Takes a slot and fills it; 0 when the pool is full.
 int thing_spawn(int type, int x, int y, int frame, int var, int count, int owner, int frame_index, int altitude,
                 int param, int heading);
+// Collects n free slots into out by the same search (no overwriting); 1 when
+// all were found. The slots stay free: callers mark them live.
+int thing_alloc_many(Thing** out, int n);

@@ -21,6 +21,7 @@
 #include "things/particle.h"
 #include "things/object.h"
 #include "things/thing.h"
+#include "things/thing_update.h"
 #include "world/cloud.h"
 #include "world/feature.h"
 #include "world/frame.h"
@@ -155,8 +156,10 @@ bool level_check_fail(LevelCheck& check, const char* fmt, ...) {
 
 namespace {
 
-// Largest map side in cells: pixel positions are signed 16-bit.
-constexpr int level_map_side_max = 2047;
+// Map sides in cells: things and objects keep within pixel positions that
+// never reach the free marker, and placements need a border around the map.
+constexpr int level_map_side_min = 5;
+constexpr int level_map_side_max = 1024;
 constexpr std::uint32_t clouds_width = 320;
 constexpr std::uint32_t clouds_size = 320 * 144;
 
@@ -258,10 +261,10 @@ bool level_file_decode(std::span<const std::uint8_t> bytes, const char* name, Le
                                 f.tileset_name.data());
     if (!name_field_valid(f.map_name))
         return level_check_fail(check, "Level file %s: map name is not a plain name", name);
-    if (f.map_width < 1 || f.map_height < 1 || f.map_width > level_map_side_max ||
+    if (f.map_width < level_map_side_min || f.map_height < level_map_side_min || f.map_width > level_map_side_max ||
         f.map_height > level_map_side_max)
-        return level_check_fail(check, "Level file %s: map size %d x %d (1..%d each)", name, f.map_width,
-                                f.map_height, level_map_side_max);
+        return level_check_fail(check, "Level file %s: map size %d x %d (%d..%d each)", name, f.map_width,
+                                f.map_height, level_map_side_min, level_map_side_max);
     if (f.player_count < 1 || f.player_count > level_max_players)
         return level_check_fail(check, "Level file %s: player count %d (1..4)", name, f.player_count);
 
@@ -858,6 +861,7 @@ std::uint8_t level_is_special_code(std::uint8_t state) {
 void level_setup() {
     unit_serial_next = 0;
     thing_serial_next = 0;
+    thing_reset_level();
     object_serial_next = 0;
     sim_srand(sim_fixed_seed);
 

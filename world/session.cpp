@@ -31,6 +31,7 @@
 #include "things/thing.h"
 #include "things/thing_spawn.h"
 #include "things/thing_spawners.h"
+#include "things/thing_update.h"
 #include "world/blockanim.h"
 #include "world/daynight.h"
 #include "world/frame.h"
