@@ -128,8 +128,6 @@ constexpr auto list86 = [] {
     return out;
 }();
 constexpr auto list88 = L(399, 400, 401, 402, 403, 404, 405, 406, 407, 408, END);
-constexpr std::array<std::int8_t, 11> list88_dx{0, -1, -1, 1, -2, -5, 0, 0, -1, -1, 0};
-constexpr std::array<std::int8_t, 11> list88_dy{0, 0, -4, -5, -3, 5, 3, -1, 4, 1, 0};
 constexpr auto list90 = L(2, 2, 2, 3, 3, LOOP);
 constexpr auto list_none = L(END);
 

@@ -4,6 +4,7 @@
 #include "tools/pogdata/disc_units.h"
 #include "tools/pogdata/disc_terrain.h"
 #include "tools/pogdata/disc_buildings.h"
+#include "tools/pogdata/disc_things.h"
 
 #include <algorithm>
 #include <cmath>
@@ -797,6 +798,7 @@ DiscLevel disc_make_level(int number, int g, int players, int width, int height)
     const int weights[4] = {10, 5, -20, 10};
     for (int i = 0; i < 4; ++i) s.put_i16(lsd::score_weight + 2 * i, static_cast<std::int16_t>(weights[i]));
     s.put_u8(lsd::game_mode, 0);
+    disc_place_mines(L);
     return L;
 }
 
@@ -849,6 +851,7 @@ void disc_write_graphics_set(const Disc& disc, int g) {
     disc.write(fmt("LEV%dNITE", g), disc_palette(g, true));
     disc.write(fmt("LEV%dSP32", g), sprite_sheet(32, 40, g));
     Bytes sprites16 = sprite_sheet(16, 500, g);
+    disc_draw_things(sprites16, g);
     disc_paint_building_markers(sprites16);
     disc.write(fmt("LEV%dSP16", g), sprites16);
     disc_write_unit_sheets(disc, g);
