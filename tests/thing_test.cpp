@@ -20,6 +20,7 @@
 #include "world/rand.h"
 #include "world/session.h"
 #include "world/tick.h"
+#include "world/weather.h"
 
 namespace {
 
@@ -372,7 +373,7 @@ TEST(ThingAmbient, PlacementGivesUpOnAMapWithoutOpenGround) {
     EXPECT_EQ(w.live(86), 8);
 }
 
-TEST(ThingMarker, WavesAndMoves) {
+TEST(ThingMarker, WavesAndMovesWithItsLurePoint) {
     ThingWorld w(30, 30, 8);
     thing_blast_x = 100;
     thing_blast_y = 100;
@@ -387,8 +388,38 @@ TEST(ThingMarker, WavesAndMoves) {
     EXPECT_EQ(w.at(0).x, 200);
     EXPECT_EQ(w.at(0).y, 120);
     EXPECT_EQ(w.at(0).count, 0);
+    // The lure point moved with it.
+    EXPECT_EQ(lure_remove(3, 100, 100, 2, 2), 0);
+    EXPECT_EQ(lure_remove(3, 200, 120, 2, 2), 1);
     thing_team_marker_move(10, 10, 4);  // a team past 3 does nothing
     EXPECT_EQ(w.at(0).x, 200);
     thing_spawn_team = 4;
     level_team_marker_things[2] = -1;
+}
+
+TEST(ThingEventBomb, BombOfNobodysEventChangesTerrainChargesNobodyAndFallsAgain) {
+    ThingWorld w(30, 30, 64);
+    stats_energy.fill(700);
+    weather_countdown = 0;
+    weather_intensity = 18;
+    weather_strike_team = 4;
+    weather_strike_left = 64;
+    weather_strike_right = 256;
+    weather_strike_top = 64;
+    weather_strike_bottom = 256;
+    ASSERT_EQ(thing_spawn(81, 200, 100, 108, 0, 0, 4, 0, 120, 0, 0), 1);
+    int steps = 0;
+    const auto blasts = [&] { return w.live(10) + w.live(11) + w.live(12) + w.live(13); };
+    while (blasts() == 0 && steps++ < 40) thing_update_all();
+    // It landed: a blast, water where it fell, and a new bomb over the strike area.
+    EXPECT_LT(steps, 40);
+    EXPECT_EQ(w.at(0).type, 81);
+    EXPECT_EQ(w.at(0).altitude, 120);
+    int water = 0;
+    for (int i = 0; i < map_width * map_height; ++i) water += tile_is_water(map_cells[i]);
+    EXPECT_GE(water, 1);
+    EXPECT_EQ(w.live(81), 1);
+    for (int p = 0; p < 4; ++p) EXPECT_EQ(stats_energy[static_cast<std::size_t>(p)], 700);
+    weather_countdown = -1;
+    weather_intensity = -1;
 }

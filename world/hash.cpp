@@ -10,6 +10,9 @@
 #include "things/missile.h"
 #include "things/object.h"
 #include "things/thing.h"
+#include "things/thing_effect.h"
+#include "things/thing_spawners.h"
+#include "things/thing_update.h"
 #include "world/cloud.h"
 #include "world/feature.h"
 #include "world/level.h"
@@ -114,6 +117,14 @@ std::uint64_t world_hash() {
         h.u32(i);
         add_record(h, thing_pool[i], thing_write);
     }
+    // The pool's level-long values that later passes act on.
+    h.u32(static_cast<std::uint32_t>(thing_live_count_last));
+    h.u32(static_cast<std::uint32_t>(thing_piece_lost));
+    h.u32(static_cast<std::uint32_t>(thing_assembly_cell_last));
+    h.u32(thing_bonus_sunk_count);
+    h.u32(static_cast<std::uint32_t>(thing_count_type51));
+    h.u32(static_cast<std::uint32_t>(thing_count_type52));
+    h.u8(thing_blast_owner);
     // Objects with their engine channels left out: a machine without sound
     // keeps none.
     for (std::uint32_t i = 0; object_pool && i < object_max && object_pool[i].x != level_free_marker; ++i) {
