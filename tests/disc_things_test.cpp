@@ -11,6 +11,7 @@
 #include "things/thing_critter.h"
 #include "things/thing_effect.h"
 #include "things/thing_update.h"
+#include "tools/pogdata/disc_units.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ TEST(DiscThings, EveryThingFrameIsDrawnOnEverySheetAndTheWaitFrameIsEmpty) {
             int team_pixels = 0;
             for (int i = 0; i < 256; ++i) {
                 const int c = sheet[static_cast<std::size_t>(frame * 256 + i)];
-                team_pixels += c >= 1 && c <= 11;
+                team_pixels += c == disc_unit_team_light || c == disc_unit_team_dark;
             }
             EXPECT_GE(team_pixels, 30) << frame;
         }

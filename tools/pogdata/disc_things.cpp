@@ -8,6 +8,7 @@
 
 #include "things/thing_critter.h"
 #include "tools/pogdata/disc_level.h"
+#include "tools/pogdata/disc_units.h"
 
 #include <cstdlib>
 
@@ -15,8 +16,8 @@ namespace {
 
 // Palette entries of the disc's level palettes.
 namespace pal {
-constexpr int flag_dark = 2;  // team-coloured: the blitter shifts 1..11 by twice the team
-constexpr int flag_light = 3;
+constexpr int flag_dark = disc_unit_team_dark;  // team-coloured, as the creatures' bodies
+constexpr int flag_light = disc_unit_team_light;
 constexpr int ground = 10;  // 8 shades
 constexpr int sand = 18;
 constexpr int water = 30;
