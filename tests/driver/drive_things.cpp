@@ -97,11 +97,15 @@ void place_things(int wave) {
         });
         if (s.found) thing_explode_ring(s.x, s.y, 4);
     } else if (wave == 2) {
-        // A player's mine among the first team's pogglets.
-        const UnitRecord* u = unit_arrays[0];
+        // A player's mine among the first team's pogglets, gathered round it.
+        UnitRecord* u = unit_arrays[0];
         if (u && u[0].x != level_free_marker && u[1].x != level_free_marker) {
             thing_blast_x = u[1].x;
             thing_blast_y = u[1].y;
+            for (int i = 0; i < 10 && u[i].x != level_free_marker; ++i) {
+                u[i].x = static_cast<std::int16_t>(thing_blast_x - 24 + (i % 5) * 16);
+                u[i].y = static_cast<std::int16_t>(thing_blast_y - 8 + (i / 5) * 20);
+            }
             thing_spawn_team = 0;
             thing_spawn_by_player = 1;
             thing_spawn_mine_pair();
