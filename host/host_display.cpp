@@ -42,8 +42,12 @@ unsigned coop_flags = 0;
 int mode_w = 0, mode_h = 0;
 HostSurface* primary = nullptr;
 
-// The frame last presented and the colours it was shown with.
+// The frame last presented and the colours it was shown with. Until the
+// primary changes other than by the next presentation, the frame is the
+// primary's own pixels (frame_in_primary), so a presentation copies the
+// picture once; a change to the primary keeps a copy first.
 std::vector<std::uint8_t> frame;
+bool frame_in_primary = false;
 int frame_w = 0, frame_h = 0;
 std::uint8_t frame_palette[256][4];
 std::uint32_t presents = 0;
@@ -61,10 +65,26 @@ constexpr std::uint8_t system_colours[20][3] = {
     {255, 255, 0},   {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255},
 };
 
+// The surface found last: the back buffer is locked and unlocked around every
+// blit, so its lookup must not walk the list each time.
+HostSurface* last_found = nullptr;
+
 HostSurface* find(const HostSurface* s) {
+    if (s && s == last_found) return last_found;
     for (auto& p : surfaces)
-        if (p.get() == s) return p.get();
+        if (p.get() == s) return last_found = p.get();
     return nullptr;
+}
+
+// Before the primary's pixels change other than by a presentation.
+void keep_frame() {
+    if (frame_in_primary && primary) frame = primary->pixels;
+    frame_in_primary = false;
+}
+
+const std::uint8_t* frame_pixels() {
+    if (frame_in_primary && primary) return primary->pixels.data();
+    return frame.empty() ? nullptr : frame.data();
 }
 
 HostPalette* find(const HostPalette* p) {
@@ -84,6 +104,8 @@ HostSurface* make_surface(int w, int h) {
 }
 
 void drop_surface(HostSurface* s) {
+    if (s == primary) keep_frame();
+    if (s == last_found) last_found = nullptr;
     std::erase_if(surfaces, [s](const std::unique_ptr<HostSurface>& p) { return p.get() == s; });
 }
 
@@ -117,7 +139,7 @@ void capture() {
     char name[32];
     std::snprintf(name, sizeof name, "frame%05u.png", static_cast<unsigned>(presents));
     const std::string path = (std::filesystem::path(dir) / name).string();
-    if (!host_png_write_indexed(path.c_str(), frame.data(), frame_w, frame_h, frame_w, frame_palette))
+    if (!host_png_write_indexed(path.c_str(), frame_pixels(), frame_w, frame_h, frame_w, frame_palette))
         host_log("display: cannot write %s", path.c_str());
 }
 
@@ -126,7 +148,7 @@ void present() {
     ++presents;
     frame_w = primary->width;
     frame_h = primary->height;
-    frame = primary->pixels;
+    frame_in_primary = true;
     std::memcpy(frame_palette, shown_palette(), sizeof frame_palette);
     if (host_headless()) {
         capture();
@@ -228,6 +250,7 @@ void host_surface_release(HostSurface* s) {
     if (s->owner) return;  // an attached buffer goes with its primary
     if (s == primary) {
         if (s->attached) drop_surface(s->attached);
+        keep_frame();
         primary = nullptr;
     }
     drop_surface(s);
@@ -240,6 +263,7 @@ HostResult host_surface_fill(HostSurface* s, const HostRect* rect, std::uint8_t 
     r.right = std::clamp(r.right, 0, s->width);
     r.top = std::clamp(r.top, 0, s->height);
     r.bottom = std::clamp(r.bottom, 0, s->height);
+    if (s == primary) keep_frame();
     for (int y = r.top; y < r.bottom; ++y)
         if (r.right > r.left)
             std::memset(s->pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(s->width) +
@@ -256,6 +280,14 @@ HostResult host_surface_blt_fast(HostSurface* dest, int x, int y, HostSurface* s
     if (!rect_inside(dest, dr)) return host_dderr_invalidrect;
     if (dest->lost || src->lost) return host_dderr_surfacelost;
     const std::size_t w = static_cast<std::size_t>(sr.right - sr.left);
+    if (x == 0 && sr.left == 0 && sr.right == src->width && sr.right == dest->width) {
+        // Whole rows of equal surfaces: one block.
+        std::memmove(dest->pixels.data() + static_cast<std::size_t>(y) * w,
+                     src->pixels.data() + static_cast<std::size_t>(sr.top) * w,
+                     w * static_cast<std::size_t>(sr.bottom - sr.top));
+        if (dest == primary) present();
+        return host_dd_ok;
+    }
     for (int row = 0; row < sr.bottom - sr.top; ++row) {
         const std::uint8_t* s = src->pixels.data() +
                                 static_cast<std::size_t>(sr.top + row) * static_cast<std::size_t>(src->width) +
@@ -288,6 +320,7 @@ HostResult host_surface_lock(HostSurface* s, std::uint8_t** pixels, std::int32_t
     *pitch = 0;
     if (!find(s)) return host_dderr_invalidobject;
     if (s->lost) return host_dderr_surfacelost;
+    if (s == primary) keep_frame();
     ++s->locks;
     *pixels = s->pixels.data();
     *pitch = s->width;
@@ -386,7 +419,7 @@ const std::uint8_t* host_display_frame(int& width, int& height, int& pitch) {
     width = frame_w;
     height = frame_h;
     pitch = frame_w;
-    return frame.empty() ? nullptr : frame.data();
+    return frame_pixels();
 }
 
 const std::uint8_t (*host_display_frame_palette())[4] { return frame_palette; }

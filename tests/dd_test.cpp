@@ -115,6 +115,32 @@ TEST_F(DisplayTest, PresentShowsTheBackBufferInBothModes) {
     }
 }
 
+TEST_F(DisplayTest, TheStoredFrameStaysAsPresentedUntilTheNextPresentation) {
+    for (std::uint8_t mode : {2, 1}) {
+        dd_display_mode = mode;
+        dd_enter_display_mode(0);
+        gfx_blit.colour = 40;
+        dd_fill_rect(10, 20, 30, 25);
+        dd_present();
+        int fw = 0, fh = 0, pitch = 0;
+        auto pixel = [&](int x, int y) {
+            const std::uint8_t* f = host_display_frame(fw, fh, pitch);
+            return f ? int{f[y * pitch + x]} : -1;
+        };
+        ASSERT_EQ(pixel(10, 20), 40);
+        // Drawing on, filling the primary itself, and giving the display back
+        // leave the frame last shown as it was.
+        gfx_blit.colour = 41;
+        dd_fill_rect(0, 0, 40, 40);
+        host_surface_fill(dd_primary, nullptr, 42);
+        EXPECT_EQ(pixel(10, 20), 40) << int(mode);
+        EXPECT_EQ(pixel(0, 0), 0) << int(mode);
+        dd_leave_display_mode(0);
+        EXPECT_EQ(pixel(10, 20), 40) << int(mode);
+        EXPECT_EQ(pixel(0, 0), 0) << int(mode);
+    }
+}
+
 TEST_F(DisplayTest, LostFlipRestoresAndSkipsTheFrame) {
     dd_display_mode = 1;
     dd_enter_display_mode(0);
