@@ -24,6 +24,15 @@ HostPalette* dd_palette = nullptr;
 std::uint8_t dd_display_mode = 2;
 std::uint8_t dd_display_left = 1;
 DdSurfaceDesc dd_surface_desc = {};
+
+namespace {
+
+// The size of the back buffer last locked: it stays while the surface lives,
+// and every blit locks, so it is asked of the host once per surface.
+const HostSurface* sized_surface = nullptr;
+int sized_width = 0, sized_height = 0;
+
+}  // namespace
 std::int16_t dd_screen_width = 640;
 std::int16_t dd_screen_height = 480;
 std::int16_t view_width = 320;
@@ -254,6 +263,7 @@ void dd_leave_display_mode(std::uint8_t minimise) {
     dd_back = nullptr;
     dd_palette = nullptr;
     dd_surface_desc = {};
+    sized_surface = nullptr;
     if (minimise == 0) {
         host_dd_restore_mode();
         host_dd_flip_to_gdi();
@@ -292,7 +302,12 @@ std::uint8_t* dd_lock_surface() {
         if (r == host_dderr_wasstilldrawing || r == host_dderr_surfacebusy) continue;
         return gfx_screen ? gfx_screen->pixels : nullptr;  // not a surface that can ever be locked
     }
-    dd_surface_desc = {pixels, pitch, host_surface_width(dd_back), host_surface_height(dd_back)};
+    if (sized_surface != dd_back) {
+        sized_surface = dd_back;
+        sized_width = host_surface_width(dd_back);
+        sized_height = host_surface_height(dd_back);
+    }
+    dd_surface_desc = {pixels, pitch, sized_width, sized_height};
     if (gfx_screen) {
         gfx_screen->pixels = pixels;
         gfx_screen->width = static_cast<std::uint16_t>(pitch);

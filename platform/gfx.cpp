@@ -38,11 +38,15 @@ void gfx_image_free(Image** image) {
     pool_free(image);
 }
 
-int gfx_clip_blit() {
+namespace {
+
+// The clip of gfx_blit against its clip window, seen from the view origin
+// (view_x, view_y); inline, as the tile cells call it for every cell.
+inline int clip_blit(int view_x, int view_y) {
     BlitParams& b = gfx_blit;
     int result = 1;
-    int dx = b.world_x - control_current->view_x;
-    int dy = b.world_y - control_current->view_y;
+    int dx = b.world_x - view_x;
+    int dy = b.world_y - view_y;
     int w = b.width, h = b.height;
     int sx = b.source_x, sy = b.source_y;
     if (dx > b.clip_right || dx + w < b.clip_left || dy > b.clip_bottom || dy + h < b.clip_top) return 0;
@@ -80,6 +84,10 @@ int gfx_clip_blit() {
     return result;
 }
 
+}  // namespace
+
+int gfx_clip_blit() { return clip_blit(control_current->view_x, control_current->view_y); }
+
 int gfx_clip_tile_blit() {
     TileBlitParams& t = gfx_tile_blit;
     if (t.width == 0 || t.height == 0) return 0;
@@ -111,8 +119,9 @@ void gfx_draw_tile_cells(std::int16_t x_offset, std::int16_t y_offset) {
     gfx_blit.source_stride = sheet->width;
     gfx_blit.destination_stride = gfx_screen->width;
     const int tiles = sheet->height / 16;
-    const int first_x = control_current->view_x >> 4;
-    const int first_y = control_current->view_y >> 4;
+    const int view_x = control_current->view_x, view_y = control_current->view_y;
+    const int first_x = view_x >> 4;
+    const int first_y = view_y >> 4;
     for (int row = 0; row <= gfx_view_rows; ++row) {
         for (int col = 0; col <= gfx_view_cols; ++col) {
             const int cx = first_x + col, cy = first_y + row;
@@ -126,7 +135,7 @@ void gfx_draw_tile_cells(std::int16_t x_offset, std::int16_t y_offset) {
             gfx_blit.source_y = static_cast<std::int16_t>(code * 16);
             // The screen's pitch follows the back buffer after every lock.
             gfx_blit.destination_stride = gfx_screen->width;
-            if (!gfx_clip_blit()) continue;
+            if (!clip_blit(view_x, view_y)) continue;
             if (view_double) gfx_blit_opaque_2x();
             else gfx_blit_opaque();
         }

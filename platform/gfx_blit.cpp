@@ -124,7 +124,26 @@ void gfx_blit_masked() {
 }
 
 void gfx_blit_opaque() {
-    rows_with_source([](std::uint8_t* d, const std::uint8_t* s, std::size_t w) { std::memmove(d, s, w); });
+    if (gfx_blit.width == 16) {
+        // A tile cell: each row of sixteen bytes is one move.
+        rows_with_source([](std::uint8_t* dp, const std::uint8_t* sp, std::size_t) { std::memmove(dp, sp, 16); });
+        return;
+    }
+    {
+        BlitLock lock;
+        const Image* d = gfx_blit.destination;
+        const Image* s = gfx_blit.source;
+        const std::size_t w = gfx_blit.width, h = gfx_blit.height;
+        if (d && s && gfx_blit.destination_x == 0 && gfx_blit.source_x == 0 && w == d->width && w == s->width &&
+            gfx_blit.destination_stride == w && gfx_blit.source_stride == w) {
+            // Whole rows of two images of the blit's width: one block.
+            const std::size_t ds = dest_start(1), ss = source_start();
+            if (region_inside(d, ds, h, w, w) && region_inside(s, ss, h, w, w))
+                std::memmove(d->pixels + ds, s->pixels + ss, w * h);
+            return;
+        }
+    }
+    rows_with_source([](std::uint8_t* dp, const std::uint8_t* sp, std::size_t w) { std::memmove(dp, sp, w); });
 }
 
 void gfx_fill_masked() {

@@ -61,6 +61,42 @@ TEST(GfxBlit, PixelRulesOfEveryOneToOneBlitter) {
     }
 }
 
+TEST(GfxBlit, OpaqueCopiesTileCellsWholeImagesAndOddRowsAlike) {
+    // A 16-wide tile cell, a whole image of one width (one block) and an odd
+    // rectangle (row by row): each copies exactly its rectangle, and each
+    // refuses one that leaves its buffers.
+    struct Case {
+        const char* name;
+        std::uint16_t sw, sh, dw, dh;
+        int dx, dy, w, h, sx, sy;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"tile cell", 16, 64, 40, 30, 3, 5, 16, 16, 0, 32, true},
+        {"tile cell in the far corner", 16, 64, 40, 30, 24, 14, 16, 16, 0, 47, true},
+        {"tile cell past the sheet", 16, 64, 40, 30, 0, 0, 16, 16, 0, 50, false},
+        {"whole image", 24, 10, 24, 10, 0, 0, 24, 10, 0, 0, true},
+        {"whole width, fewer rows", 24, 10, 24, 12, 0, 2, 24, 7, 0, 3, true},
+        {"whole width past the bottom", 24, 10, 24, 12, 0, 6, 24, 7, 0, 0, false},
+        {"odd rectangle", 24, 10, 30, 12, 5, 1, 7, 3, 2, 4, true},
+    };
+    for (const Case& c : cases) {
+        Pixels src(c.sw, c.sh);
+        for (std::size_t i = 0; i < src.bytes.size(); ++i) src.bytes[i] = static_cast<std::uint8_t>(1 + i % 251);
+        Pixels dest(c.dw, c.dh, 0xEE);
+        setup(dest, &src, c.dx, c.dy, c.w, c.h, 0);
+        gfx_blit.source_x = static_cast<std::int16_t>(c.sx);
+        gfx_blit.source_y = static_cast<std::int16_t>(c.sy);
+        gfx_blit_opaque();
+        for (int y = 0; y < c.dh; ++y)
+            for (int x = 0; x < c.dw; ++x) {
+                const bool inside = c.drawn && x >= c.dx && x < c.dx + c.w && y >= c.dy && y < c.dy + c.h;
+                const std::uint8_t want = inside ? src.at(c.sx + x - c.dx, c.sy + y - c.dy) : 0xEE;
+                ASSERT_EQ(dest.at(x, y), want) << c.name << " at " << x << "," << y;
+            }
+    }
+}
+
 TEST(GfxBlit, RectanglesAndOrRectsEvenStart) {
     struct Case {
         const char* name;
