@@ -192,6 +192,39 @@ TEST_F(CloudFixture, ShadowsDarkenOnlyUnderCloudPixelsInsideTheView) {
     opt_clouds = 1;
 }
 
+TEST_F(CloudFixture, ShadowsAreCutAtEveryEdgeOfThePlayField) {
+    // Shape 5 (9 x 3) gets a pattern; clouds straddle each edge of an odd play
+    // field, in both scales. Every screen pixel is darkened exactly when the
+    // cloud pixel over it is set and it lies inside the field.
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 9; ++x) pixels[static_cast<std::size_t>((50 + y) * cloud_image_w + x)] = (x + y) % 3 != 0;
+    sky_clouds_load_with(pixels.data());
+    control_local_player = 0;
+    control_table[0].view_x = 0;
+    control_table[0].view_y = 0;
+    opt_clouds = 1;
+    const int left = 7, top = 5, right = 51, bottom = 27;
+    for (std::uint8_t doubled : {0, 1}) {
+        const int scale = doubled ? 2 : 1;
+        for (auto [cx, cy] : {std::pair{-5, 10}, {20, -2}, {45, 12}, {18, 25}, {1, 2}, {23, 11}}) {
+            const int x = cx / scale, y = cy / scale;
+            std::vector<std::uint8_t> screen(64 * 32, 3);
+            const SkyView view{screen.data(), 64, 64, 32, left, top, right, bottom, doubled};
+            for (int i = 0; i < cloud_row_count; ++i) cloud_rows[i].x = cloud_free_marker;
+            put(0, x, y, 5);
+            sky_clouds_draw(view);
+            for (int sy = 0; sy < 32; ++sy)
+                for (int sx = 0; sx < 64; ++sx) {
+                    const int px = sx / scale - x, py = sy / scale - y;
+                    const bool cloud = px >= 0 && px < 9 && py >= 0 && py < 3 && (px + py) % 3 != 0;
+                    const bool in_field = sx >= left && sx < right && sy >= top && sy < bottom;
+                    ASSERT_EQ(screen[static_cast<std::size_t>(sy * 64 + sx)], cloud && in_field ? 0x83 : 3)
+                        << "cloud at " << x << "," << y << " scale " << scale << " pixel " << sx << "," << sy;
+                }
+        }
+    }
+}
+
 TEST_F(CloudFixture, ShapesOutsideThePictureAreRefused) {
     level_graphics_index.cloud_shape_offsets[3] = 142 * cloud_image_w;  // 3 rows from row 142 run past 144
     EXPECT_EXIT(sky_clouds_load_with(pixels.data()), ::testing::ExitedWithCode(0), "cloud shape 3 lies outside CLOUDS");

@@ -1,6 +1,7 @@
 #include "world/cloud.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "interface/control.h"
@@ -257,17 +258,22 @@ void sky_clouds_draw(const SkyView& v) {
         if ((vx + w) * scale <= v.left || vx * scale >= v.right || (vy + h) * scale <= v.top || vy * scale >= v.bottom)
             continue;
         const std::uint8_t* src = cloud_image + cloud_shape_offsets[s];
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                if (!src[y * cloud_image_w + x]) continue;
-                for (int dy = 0; dy < scale; ++dy) {
-                    const int sy = (vy + y) * scale + dy;
-                    if (sy < v.top || sy >= v.bottom) continue;
-                    for (int dx = 0; dx < scale; ++dx) {
-                        const int sx = (vx + x) * scale + dx;
-                        if (sx >= v.left && sx < v.right) v.pixels[sy * v.pitch + sx] |= 0x80;
-                    }
-                }
+        // The cloud's rectangle on the screen, clipped once to the play view;
+        // then every screen row of it is one run over its source row.
+        const int x0 = vx * scale, y0 = vy * scale;
+        const int left = std::max<int>(x0, v.left), right = std::min<int>(x0 + w * scale, v.right);
+        const int top = std::max<int>(y0, v.top), bottom = std::min<int>(y0 + h * scale, v.bottom);
+        if (left >= right || top >= bottom) continue;
+        for (int sy = top; sy < bottom; ++sy) {
+            const std::uint8_t* row = src + (sy - y0) / scale * cloud_image_w;
+            std::uint8_t* out = v.pixels + static_cast<std::ptrdiff_t>(sy) * v.pitch;
+            if (scale == 1) {
+                for (int sx = left; sx < right; ++sx)
+                    out[sx] = static_cast<std::uint8_t>(out[sx] | (row[sx - x0] != 0 ? 0x80 : 0));
+            } else {
+                for (int sx = left; sx < right; ++sx)
+                    out[sx] = static_cast<std::uint8_t>(out[sx] | (row[(sx - x0) >> 1] != 0 ? 0x80 : 0));
             }
+        }
     }
 }
