@@ -31,6 +31,38 @@ namespace {
 // and every blit locks, so it is asked of the host once per surface.
 const HostSurface* sized_surface = nullptr;
 int sized_width = 0, sized_height = 0;
+// Locks held on the back buffer: a lock taken inside another (the tile cells
+// lock once around their blits, each of which locks too) only counts.
+int lock_depth = 0;
+
+// Locks the back buffer with the host and points the screen Image at it.
+std::uint8_t* lock_back_buffer() {
+    std::uint8_t* pixels = nullptr;
+    std::int32_t pitch = 0;
+    for (;;) {
+        const HostResult r = host_surface_lock(dd_back, &pixels, &pitch);
+        if (r == host_dd_ok) break;
+        if (r == host_dderr_surfacelost) {
+            host_surface_restore(dd_back);
+            continue;
+        }
+        if (r == host_dderr_wasstilldrawing || r == host_dderr_surfacebusy) continue;
+        return nullptr;  // not a surface that can ever be locked
+    }
+    if (sized_surface != dd_back) {
+        sized_surface = dd_back;
+        sized_width = host_surface_width(dd_back);
+        sized_height = host_surface_height(dd_back);
+    }
+    dd_surface_desc = {pixels, pitch, sized_width, sized_height};
+    if (gfx_screen) {
+        gfx_screen->pixels = pixels;
+        gfx_screen->width = static_cast<std::uint16_t>(pitch);
+        // The height follows too, so that no blit can reach past the buffer.
+        gfx_screen->height = static_cast<std::uint16_t>(dd_surface_desc.height);
+    }
+    return pixels;
+}
 
 }  // namespace
 std::int16_t dd_screen_width = 640;
@@ -264,6 +296,7 @@ void dd_leave_display_mode(std::uint8_t minimise) {
     dd_palette = nullptr;
     dd_surface_desc = {};
     sized_surface = nullptr;
+    lock_depth = 0;
     if (minimise == 0) {
         host_dd_restore_mode();
         host_dd_flip_to_gdi();
@@ -284,41 +317,35 @@ void dd_present() {
             host_surface_blt_fast(dd_primary, 0, 0, dd_back, {0, 0, dd_screen_width, dd_screen_height});
         }
     }
+    if (lock_depth > 0) {
+        // Presented under a lock: the back buffer's memory may have moved.
+        if (lock_back_buffer()) host_surface_unlock(dd_back);
+        return;
+    }
     dd_lock_surface();
     dd_unlock_surface();
 }
 
 std::uint8_t* dd_lock_surface() {
     if (!dd_back) return gfx_screen ? gfx_screen->pixels : nullptr;
-    std::uint8_t* pixels = nullptr;
-    std::int32_t pitch = 0;
-    for (;;) {
-        const HostResult r = host_surface_lock(dd_back, &pixels, &pitch);
-        if (r == host_dd_ok) break;
-        if (r == host_dderr_surfacelost) {
-            host_surface_restore(dd_back);
-            continue;
-        }
-        if (r == host_dderr_wasstilldrawing || r == host_dderr_surfacebusy) continue;
-        return gfx_screen ? gfx_screen->pixels : nullptr;  // not a surface that can ever be locked
+    if (lock_depth > 0) {
+        ++lock_depth;
+        return dd_surface_desc.pixels;
     }
-    if (sized_surface != dd_back) {
-        sized_surface = dd_back;
-        sized_width = host_surface_width(dd_back);
-        sized_height = host_surface_height(dd_back);
-    }
-    dd_surface_desc = {pixels, pitch, sized_width, sized_height};
-    if (gfx_screen) {
-        gfx_screen->pixels = pixels;
-        gfx_screen->width = static_cast<std::uint16_t>(pitch);
-        // The height follows too, so that no blit can reach past the buffer.
-        gfx_screen->height = static_cast<std::uint16_t>(dd_surface_desc.height);
-    }
+    std::uint8_t* pixels = lock_back_buffer();
+    if (!pixels) return gfx_screen ? gfx_screen->pixels : nullptr;
+    lock_depth = 1;
     return pixels;
 }
 
 void dd_unlock_surface() {
-    if (dd_back) host_surface_unlock(dd_back);
+    if (!dd_back) return;
+    if (lock_depth > 1) {
+        --lock_depth;
+        return;
+    }
+    lock_depth = 0;
+    host_surface_unlock(dd_back);
 }
 
 void dd_wait_vblank() {

@@ -119,7 +119,19 @@ void gfx_draw_tile_cells(std::int16_t x_offset, std::int16_t y_offset) {
     gfx_blit.source_stride = sheet->width;
     gfx_blit.destination_stride = gfx_screen->width;
     const int tiles = sheet->height / 16;
+    // Every cell's blit locks; one lock around them all makes those only count.
+    const bool lock = gfx_blit_locks();
+    if (lock) dd_lock_surface();
     const int view_x = control_current->view_x, view_y = control_current->view_y;
+    // A cell wholly inside the clip window is copied here: the opaque blit's
+    // rule, with the bounds its blitter would test checked once for all, the
+    // clip window inside the screen and the sheet 16 wide.
+    const BlitParams& b = gfx_blit;
+    const bool direct = !view_double && sheet->width == 16 && sheet->pixels && gfx_screen->pixels && b.clip_left >= 0 &&
+                        b.clip_top >= 0 && b.clip_right <= gfx_screen->width && b.clip_bottom <= gfx_screen->height &&
+                        (gfx_screen->pixels + std::size_t{gfx_screen->width} * gfx_screen->height <= sheet->pixels ||
+                         sheet->pixels + std::size_t{sheet->width} * sheet->height <= gfx_screen->pixels);
+    const std::size_t pitch = gfx_screen->width;
     const int first_x = view_x >> 4;
     const int first_y = view_y >> 4;
     for (int row = 0; row <= gfx_view_rows; ++row) {
@@ -135,11 +147,21 @@ void gfx_draw_tile_cells(std::int16_t x_offset, std::int16_t y_offset) {
             gfx_blit.source_y = static_cast<std::int16_t>(code * 16);
             // The screen's pitch follows the back buffer after every lock.
             gfx_blit.destination_stride = gfx_screen->width;
-            if (!clip_blit(view_x, view_y)) continue;
+            const int visible = clip_blit(view_x, view_y);
+            if (!visible) continue;
+            if (visible == 1 && direct) {
+                if (lock) dd_lock_surface();
+                gfx_copy_cell16(gfx_screen->pixels + static_cast<std::size_t>(b.destination_y) * pitch +
+                                    static_cast<std::size_t>(b.destination_x),
+                                pitch, sheet->pixels + static_cast<std::size_t>(code) * 256, 16);
+                if (lock) dd_unlock_surface();
+                continue;
+            }
             if (view_double) gfx_blit_opaque_2x();
             else gfx_blit_opaque();
         }
     }
+    if (lock) dd_unlock_surface();
 }
 
 namespace {
@@ -172,19 +194,21 @@ void shadow(bool doubled) {
         const int per = doubled ? 2 : 1;
         const int rows = t.height * per;
         const std::uint8_t* src = t.source;
-        for (int r = 0; r < rows; ++r) {
+        for (int r = 0; r < rows; ++r, src += t.width + (doubled ? 0 : t.source_skip)) {
             const long y = y0 + r;
+            if (y < 0) continue;
+            const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch);
+            if (row >= extent) break;
+            // The row's bytes inside the pitch and the extent, then one run.
             const long xr = x0 + 2L * r;
-            for (int i = 0; i < t.width; ++i) {
-                if (!src[i]) continue;
-                for (int k = 0; k < per; ++k) {
-                    const long x = xr + per * i + k;
-                    if (x < 0 || x >= pitch || y < 0) continue;
-                    const std::size_t off = static_cast<std::size_t>(y * pitch + x);
-                    if (off < extent) t.dest[off] |= 0x80;
-                }
+            const long lo = std::max(0L, xr);
+            const long hi = std::min({pitch, xr + static_cast<long>(per) * t.width, static_cast<long>(extent - row)});
+            std::uint8_t* out = t.dest + row;
+            if (doubled) {
+                for (long x = lo; x < hi; ++x) out[x] = static_cast<std::uint8_t>(out[x] | (src[(x - xr) >> 1] ? 0x80 : 0));
+            } else {
+                for (long x = lo; x < hi; ++x) out[x] = static_cast<std::uint8_t>(out[x] | (src[x - xr] ? 0x80 : 0));
             }
-            src += t.width + (doubled ? 0 : t.source_skip);
         }
     }
     if (lock) dd_unlock_surface();

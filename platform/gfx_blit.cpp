@@ -60,10 +60,13 @@ void rows_with_source(Op op) {
         return;
     std::uint8_t* dp = d->pixels + ds;
     const std::uint8_t* sp = s->pixels + ss;
+    // The strides in locals: the rows' stores could otherwise be taken to
+    // change them.
+    const std::size_t dstride = gfx_blit.destination_stride, sstride = gfx_blit.source_stride;
     for (std::size_t y = 0; y < h; ++y) {
         op(dp, sp, w);
-        dp += gfx_blit.destination_stride;
-        sp += gfx_blit.source_stride;
+        dp += dstride;
+        sp += sstride;
     }
 }
 
@@ -78,9 +81,10 @@ void rows_of_destination(std::uint16_t x, Op op) {
     const std::size_t ds = static_cast<std::size_t>(static_cast<std::uint16_t>(gfx_blit.destination_y)) * d->width + x;
     if (!region_inside(d, ds, h, w, gfx_blit.destination_stride) || !columns_inside(d, x, w)) return;
     std::uint8_t* dp = d->pixels + ds;
+    const std::size_t dstride = gfx_blit.destination_stride;
     for (std::size_t y = 0; y < h; ++y) {
         op(dp, w);
-        dp += gfx_blit.destination_stride;
+        dp += dstride;
     }
 }
 
@@ -101,12 +105,13 @@ void rows_doubled(Op op) {
         return;
     std::uint8_t* dp = d->pixels + ds;
     const std::uint8_t* sp = s->pixels + ss;
+    const std::size_t dstride = gfx_blit.destination_stride, sstride = gfx_blit.source_stride;
     for (std::size_t y = 0; y < h; ++y) {
         for (int twice = 0; twice < 2; ++twice) {
             for (std::size_t x = 0; x < w; ++x) op(dp + 2 * x, sp[x]);
-            dp += gfx_blit.destination_stride;
+            dp += dstride;
         }
-        sp += gfx_blit.source_stride;
+        sp += sstride;
     }
 }
 
@@ -124,9 +129,28 @@ void gfx_blit_masked() {
 }
 
 void gfx_blit_opaque() {
-    if (gfx_blit.width == 16) {
-        // A tile cell: each row of sixteen bytes is one move.
-        rows_with_source([](std::uint8_t* dp, const std::uint8_t* sp, std::size_t) { std::memmove(dp, sp, 16); });
+    if (gfx_blit.width == 16 && gfx_blit.height == 16) {
+        // A whole tile cell, the frame's commonest blit: sixteen rows of
+        // sixteen bytes.
+        BlitLock lock;
+        const Image* d = gfx_blit.destination;
+        const Image* s = gfx_blit.source;
+        if (!d || !s) return;
+        const std::size_t dstride = gfx_blit.destination_stride, sstride = gfx_blit.source_stride;
+        const std::size_t ds = dest_start(1), ss = source_start();
+        if (!region_inside(d, ds, 16, 16, dstride) || !region_inside(s, ss, 16, 16, sstride) ||
+            !columns_inside(d, static_cast<std::uint16_t>(gfx_blit.destination_x), 16) ||
+            !columns_inside(s, static_cast<std::uint16_t>(gfx_blit.source_x), 16))
+            return;
+        std::uint8_t* dp = d->pixels + ds;
+        const std::uint8_t* sp = s->pixels + ss;
+        const std::uint8_t* d_end = dp + 15 * dstride + 16;
+        const std::uint8_t* s_end = sp + 15 * sstride + 16;
+        if (d_end <= sp || s_end <= dp) {
+            gfx_copy_cell16(dp, dstride, sp, sstride);
+            return;
+        }
+        for (int y = 0; y < 16; ++y) std::memmove(dp + y * dstride, sp + y * sstride, 16);
         return;
     }
     {

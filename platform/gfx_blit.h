@@ -7,6 +7,10 @@
 // draws nothing.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
 void gfx_blit_masked();
 void gfx_blit_opaque();
 void gfx_fill_masked();
@@ -20,3 +24,10 @@ void gfx_blit_opaque_2x();
 void gfx_or_masked_2x();
 void gfx_blit_team_2x();
 void gfx_blit_team_small();
+
+// The opaque blit of one whole 16 x 16 cell between regions that do not
+// overlap: sixteen rows of sixteen bytes.
+inline void gfx_copy_cell16(std::uint8_t* __restrict d, std::size_t dstride, const std::uint8_t* __restrict s,
+                            std::size_t sstride) {
+    for (int y = 0; y < 16; ++y) std::memcpy(d + static_cast<std::size_t>(y) * dstride, s + y * sstride, 16);
+}

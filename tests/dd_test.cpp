@@ -141,6 +141,32 @@ TEST_F(DisplayTest, TheStoredFrameStaysAsPresentedUntilTheNextPresentation) {
     }
 }
 
+TEST_F(DisplayTest, ALockInsideALockOnlyCountsAndAFlipUnderItMovesTheScreen) {
+    dd_display_mode = 1;
+    dd_enter_display_mode(0);
+    std::uint8_t* const first = dd_lock_surface();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(dd_lock_surface(), first);  // inside: the same buffer
+    dd_unlock_surface();
+    // Presented under the lock: the flip swaps the buffers and the screen
+    // Image follows the new back buffer.
+    dd_present();
+    EXPECT_NE(gfx_screen->pixels, first);
+    EXPECT_EQ(gfx_screen->pixels, dd_surface_desc.pixels);
+    dd_unlock_surface();
+    // Every lock was given back: one more unlock finds the surface unlocked.
+    EXPECT_EQ(host_surface_unlock(dd_back), host_dderr_notlocked);
+    // Leaving the display ends any lock still held.
+    dd_enter_display_mode(0);
+    dd_lock_surface();
+    dd_leave_display_mode(0);
+    dd_enter_display_mode(0);
+    dd_lock_surface();
+    dd_unlock_surface();
+    EXPECT_EQ(host_surface_unlock(dd_back), host_dderr_notlocked);
+    dd_leave_display_mode(0);
+}
+
 TEST_F(DisplayTest, LostFlipRestoresAndSkipsTheFrame) {
     dd_display_mode = 1;
     dd_enter_display_mode(0);
