@@ -287,6 +287,11 @@ void game_frame_step() {
 }
 
 void level_start() {
+    level_start_prepare();
+    level_start_sync();
+}
+
+void level_start_prepare() {
     game_input_enabled = game_running = view_scroll_enabled = 1;
     pointer_reset();
     control_local_player = static_cast<std::int8_t>(net_local_player & 3);
@@ -316,6 +321,9 @@ void level_start() {
     level_start_world();
     tile_gfxanim_load();
     view_preset_level();
+}
+
+void level_start_sync() {
 #if !POG_EDITION_SOLO
     net_start_sync();
 #endif

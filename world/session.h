@@ -35,6 +35,10 @@ void session_load_resources();
 void session_free_resources();
 void session_main_loop();
 void level_start();
+// The two halves of level_start: everything up to the start-of-level
+// synchronisation, then the synchronisation with the key drawn after it.
+void level_start_prepare();
+void level_start_sync();
 void level_end();
 void game_frame_step();
 

@@ -61,12 +61,16 @@ void drive_close() {
 void drive_level_begin(int level, std::uint32_t seed, int shown_player) {
     sim_fixed_seed = seed;
     level_number = static_cast<std::uint16_t>(level);
-    // One machine plays every team: all four take part, and the turns need
-    // nobody else's orders.
+    // One machine plays every team: the level is set up with all four players
+    // in the session, so that every team of the level has its start units;
+    // then the session is this machine alone, so that the start
+    // synchronisation and the turns need nobody else's orders.
     net_local_player = 0;
-    net_player_count = 1;
+    net_player_count = 4;
     net_player_active = {1, 1, 1, 1};
-    level_start();
+    level_start_prepare();
+    net_player_count = 1;
+    level_start_sync();
     control_local_player = static_cast<std::int8_t>(shown_player & 3);
     control_cur_player = control_local_player;
     control_current = &control_table[static_cast<std::size_t>(control_local_player)];
