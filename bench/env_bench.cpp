@@ -1,11 +1,14 @@
-// The environment's share of a tick and of a frame: tile animations over a
+// The environment's share of a tick and of a frame, each as a share of a 60 Hz
+// frame, on a 128 x 128 map of its own: per tick the tile animations over a
 // full array, the visible tiles of a 640 x 480 view, wind and 64 clouds,
-// weather, day and night at dusk and a block-animation chain; and per frame
-// the cloud shadows and 2994 snow flakes (the most the curve gives) with the
-// rain streaks of intensity 18 over a 640 x 480 screen.
+// weather, day and night at dusk and a block-animation chain; per frame the
+// cloud shadows and 2994 snow flakes (the most the curve gives) with the rain
+// streaks of intensity 18 over a 640 x 480 screen.
 #include <benchmark/benchmark.h>
 
 #include <vector>
+
+#include "bench_support.h"
 
 #include "interface/control.h"
 #include "platform/bytes.h"
@@ -118,22 +121,25 @@ void env_tick() {
 void BM_EnvTick(benchmark::State& state) {
     world();
     std::uint32_t t = 15000;
-    for (auto _ : state) {
-        game_tick_count = t;
-        t = t + 1 < 17500 ? t + 1 : 15000;  // dusk: a blend on every 25th tick
-        weather_elapsed = 500;
-        weather_countdown = 0;
-        env_tick();
-        for (int i = 0; i < 200; ++i) {
-            TileAnimation& a = tile_anim_array[i];
-            if (a.state == tile_anim_running) continue;
-            a.state = tile_anim_running;  // keep the whole array running
-            a.frame = 0;
-        }
-        benchmark::ClobberMemory();
-    }
+    bench::per_frame(
+        state,
+        [&] {
+            game_tick_count = t;
+            t = t + 1 < 17500 ? t + 1 : 15000;  // dusk: a blend on every 25th tick
+            weather_elapsed = 500;
+            weather_countdown = 0;
+            env_tick();
+        },
+        [] {
+            for (int i = 0; i < 200; ++i) {
+                TileAnimation& a = tile_anim_array[i];
+                if (a.state == tile_anim_running) continue;
+                a.state = tile_anim_running;  // keep the whole array running
+                a.frame = 0;
+            }
+        });
 }
-BENCHMARK(BM_EnvTick);
+BENCHMARK(BM_EnvTick)->UseManualTime();
 
 void BM_EnvFrame640(benchmark::State& state) {
     world();
@@ -141,7 +147,7 @@ void BM_EnvFrame640(benchmark::State& state) {
     const SkyView view{screen.data(), 640, 640, 480, 0, 0, 640, 400, 0};
     level_graphics_set = 2;
     std::uint32_t flakes = 0;
-    for (auto _ : state) {
+    bench::per_frame(state, [&] {
         sky_clouds_draw(view);
         weather_intensity = 30;
         weather_draw_snow(view);
@@ -149,9 +155,9 @@ void BM_EnvFrame640(benchmark::State& state) {
         weather_intensity = 18;
         weather_draw_streaks(view, weather_rain_count(640), weather_rain_length(640), 112);
         benchmark::DoNotOptimize(screen.data());
-    }
+    });
     state.counters["flakes"] = 3.0 * (flakes - 1);
 }
-BENCHMARK(BM_EnvFrame640);
+BENCHMARK(BM_EnvFrame640)->UseManualTime();
 
 }  // namespace

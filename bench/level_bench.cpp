@@ -1,55 +1,39 @@
-// Loading and setting up the disc's largest level, and tearing it down.
+// Starting and ending the disc's largest level as the session does it, with
+// every team of the level in play: the whole level start (the loading screen,
+// the set-up, the palettes and fade, the world's start, the block animations,
+// the play geometry, the synchronisation) and the whole level end (fade-out,
+// teardown). Each as a share of a 60 Hz frame.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <filesystem>
-
-#include "platform/data.h"
-#include "platform/pool.h"
-#include "tools/pogdata/disc.h"
-#include "network/net.h"
+#include "bench_disc.h"
+#include "bench_support.h"
 #include "world/level.h"
 
 namespace {
 
-// The largest level of the disc: file number 5, four players.
-constexpr int largest_level_number = 4;
-
-void use_disc() {
-    const std::string root = disc_windows_root(std::filesystem::path(POG_TEST_DATA_DIR) / "disc");
-    std::snprintf(data_main_folder, sizeof data_main_folder, "%s\\PGLS\\", root.c_str());
-    std::snprintf(data_level_folder, sizeof data_level_folder, "%s\\LVL\\", root.c_str());
-    level_number = largest_level_number;
-    net_local_player = 0;
-    net_player_count = 4;
-    net_player_active = {1, 1, 1, 1};
-}
-
-void BM_LevelSetup(benchmark::State& state) {
-    pool_init(pool_session_size, pool_session_rows);
-    use_disc();
-    for (auto _ : state) {
-        level_setup();
-        state.PauseTiming();
-        level_teardown();
-        state.ResumeTiming();
-    }
+void BM_level_start_largest(benchmark::State& state) {
+    bench::Disc disc;
+    const int level = bench::disc_largest_level();
+    bool started = false;
+    bench::per_frame(
+        state, [&] { bench::level_begin(level); },
+        [&] {
+            if (started) bench::level_end();
+            started = true;
+        });
+    if (started) bench::level_end();
+    state.counters["level"] = level;
     state.counters["cells"] = map_cell_count;
-    pool_destroy();
 }
-BENCHMARK(BM_LevelSetup)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_level_start_largest)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_LevelTeardown(benchmark::State& state) {
-    pool_init(pool_session_size, pool_session_rows);
-    use_disc();
-    for (auto _ : state) {
-        state.PauseTiming();
-        level_setup();
-        state.ResumeTiming();
-        level_teardown();
-    }
-    pool_destroy();
+void BM_level_end_largest(benchmark::State& state) {
+    bench::Disc disc;
+    const int level = bench::disc_largest_level();
+    bench::per_frame(
+        state, [] { bench::level_end(); }, [&] { bench::level_begin(level); });
+    state.counters["level"] = level;
 }
-BENCHMARK(BM_LevelTeardown)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_level_end_largest)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,9 +1,12 @@
-// The tile map's hot queries on a full map: the probe of a pixel point and
-// the nearest-unit search over a full team.
+// The tile map's hot queries on a 256 x 256 map of its own, each as a share of
+// a 60 Hz frame: 600 probes of pixel points (one for every unit of four full
+// arrays) and one nearest-unit search over a team of 1000.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <vector>
+
+#include "bench_support.h"
 
 #include "creatures/unit.h"
 #include "world/level.h"
@@ -54,32 +57,33 @@ struct FullMap {
     }
 };
 
-void BM_MapProbe(benchmark::State& state) {
+void BM_MapProbe600(benchmark::State& state) {
     FullMap map;
     std::uint32_t seed = 1;
     std::uint32_t sum = 0;
-    for (auto _ : state) {
-        seed = seed * 1103515245u + 12345u;
-        // Points over the map and a margin around it.
-        map_probe_x = static_cast<std::int16_t>(static_cast<int>((seed >> 4) % (FullMap::w * 16 + 64)) - 32);
-        map_probe_y = static_cast<std::int16_t>(static_cast<int>((seed >> 18) % (FullMap::h * 16 + 64)) - 32);
-        if (map_probe()) sum += map_probe_tile;
+    bench::per_frame(state, [&] {
+        for (int i = 0; i < 600; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            // Points over the map and a margin around it.
+            map_probe_x = static_cast<std::int16_t>(static_cast<int>((seed >> 4) % (FullMap::w * 16 + 64)) - 32);
+            map_probe_y = static_cast<std::int16_t>(static_cast<int>((seed >> 18) % (FullMap::h * 16 + 64)) - 32);
+            if (map_probe()) sum += map_probe_tile;
+        }
         benchmark::DoNotOptimize(sum);
-    }
+    });
 }
-BENCHMARK(BM_MapProbe);
+BENCHMARK(BM_MapProbe600)->UseManualTime();
 
 void BM_MapNearestUnit(benchmark::State& state) {
     FullMap map;
     std::uint32_t seed = 3;
-    for (auto _ : state) {
+    bench::per_frame(state, [&] {
         seed = seed * 1103515245u + 12345u;
         const auto x = static_cast<std::int16_t>((seed >> 8) % (FullMap::w * 16));
         const auto y = static_cast<std::int16_t>((seed >> 20) % (FullMap::h * 16));
         benchmark::DoNotOptimize(map_nearest_unit_with_role(static_cast<std::uint8_t>(seed % 4), 0, x, y));
-    }
-    state.SetItemsProcessed(state.iterations() * FullMap::units);
+    });
 }
-BENCHMARK(BM_MapNearestUnit);
+BENCHMARK(BM_MapNearestUnit)->UseManualTime();
 
 }  // namespace

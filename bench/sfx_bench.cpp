@@ -1,16 +1,18 @@
 // The sound mixer: 32 voices of the disc's sounds, each resampled, mixed into
-// one second of stereo audio. The core_seconds_per_second counter is the time that takes as
-// a share of one second of one core.
+// one 60 Hz frame's worth of stereo audio (735 sample frames); pct_60hz is the
+// time that takes as a share of that frame, so of one core's time while
+// playing.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <vector>
 
+#include "bench_support.h"
 #include "host/host.h"
 #include "host/host_sound.h"
 #include "platform/sfx.h"
 
-static void BM_MixThirtyTwoVoicesForOneSecond(benchmark::State& state) {
+static void BM_mix_32_voices_one_frame(benchmark::State& state) {
     host_set_backend(HostBackend::headless);
     if (host_sound_open() != host_sound_ok) {
         state.SkipWithError("no sound device");
@@ -32,14 +34,12 @@ static void BM_MixThirtyTwoVoicesForOneSecond(benchmark::State& state) {
         host_sound_set_pan(b, (v % 5 - 2) * 1000);
         host_sound_play(b, true);
     }
-    std::vector<std::int16_t> out(2 * host_sound_mix_rate);
-    for (auto _ : state) {
-        host_sound_mix(out.data(), host_sound_mix_rate);
+    constexpr std::size_t frame_samples = host_sound_mix_rate / 60;
+    std::vector<std::int16_t> out(2 * frame_samples);
+    bench::per_frame(state, [&] {
+        host_sound_mix(out.data(), frame_samples);
         benchmark::DoNotOptimize(out.data());
-    }
-    state.counters["core_seconds_per_second"] =
-        benchmark::Counter(static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    });
     host_sound_close();
 }
-BENCHMARK(BM_MixThirtyTwoVoicesForOneSecond)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_mix_32_voices_one_frame)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -1,46 +1,51 @@
-// Frames per second of the headless level driver on the largest level of the
-// disc, every frame one simulation step: the whole frame step (the tick, the
-// drawing and the presentation), and the tick alone.
+// The headless level driver on the disc's largest level, every team of the
+// level in play, every frame a simulation step, each frame standing for one
+// 60 Hz frame of play (x_real_time):
+// - whole frames, drawing on (target: x_real_time >= 300);
+// - the tick alone with every unit array full (the simulation's own cost
+//   once the units act).
 #include <benchmark/benchmark.h>
 
-#include <string>
-
+#include "bench_disc.h"
+#include "bench_support.h"
 #include "driver/drive.h"
-#include "host/host.h"
 #include "world/session.h"
 #include "world/tick.h"
 
 namespace {
 
-constexpr int largest_level = 4;
-
-void BM_LevelFrames(benchmark::State& state) {
-    host_set_backend(HostBackend::headless);
-    const std::string disc = std::string(POG_TEST_DATA_DIR) + "/disc";
-    drive_open(disc.c_str());
-    drive_level_begin(largest_level, 1);
-    for (auto _ : state) benchmark::DoNotOptimize(drive_frame());
-    state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    drive_level_end();
-    drive_close();
+void BM_driver_frames_largest(benchmark::State& state) {
+    bench::Disc disc;
+    const int level = bench::disc_largest_level();
+    bench::level_begin(level);
+    bench::against_real_time(state, [] { benchmark::DoNotOptimize(drive_frame()); });
+    state.counters["level"] = level;
+    bench::level_end();
 }
-BENCHMARK(BM_LevelFrames)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_driver_frames_largest)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-void BM_LevelTicks(benchmark::State& state) {
-    host_set_backend(HostBackend::headless);
-    const std::string disc = std::string(POG_TEST_DATA_DIR) + "/disc";
-    drive_open(disc.c_str());
-    drive_level_begin(largest_level, 1);
-    for (auto _ : state) {
-        game_tick();
-        ++game_frame_counter;
-        if (sim_step_due) ++game_tick_count;
-        benchmark::DoNotOptimize(session_frame_checks());
-    }
-    state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    drive_level_end();
-    drive_close();
+void BM_tick_full_unit_arrays_largest(benchmark::State& state) {
+    bench::Disc disc;
+    const int level = bench::disc_largest_level();
+    bench::level_begin(level);
+    int units = bench::fill_unit_arrays(false);
+    int ticks = 0;
+    bench::against_real_time(
+        state,
+        [] {
+            game_tick();
+            ++game_frame_counter;
+            if (sim_step_due) ++game_tick_count;
+            benchmark::DoNotOptimize(session_frame_checks());
+        },
+        [&] {
+            // Units that died are replaced every 100 ticks, between ticks.
+            if (++ticks % 100 == 0) units = bench::fill_unit_arrays(false);
+        });
+    state.counters["level"] = level;
+    state.counters["units"] = units;
+    bench::level_end();
 }
-BENCHMARK(BM_LevelTicks)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_tick_full_unit_arrays_largest)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
