@@ -44,6 +44,28 @@ std::size_t source_start() {
            static_cast<std::uint16_t>(gfx_blit.source_x);
 }
 
+template <std::size_t W, class Op>
+void fixed_rows(Op op, std::uint8_t* __restrict dp, const std::uint8_t* __restrict sp, std::size_t h,
+                std::size_t dstride, std::size_t sstride) {
+    for (std::size_t y = 0; y < h; ++y) {
+        op(dp, sp, W);
+        dp += dstride;
+        sp += sstride;
+    }
+}
+
+template <std::size_t W, class Op>
+void fixed_rows_doubled(Op op, std::uint8_t* __restrict dp, const std::uint8_t* __restrict sp, std::size_t h,
+                        std::size_t dstride, std::size_t sstride) {
+    for (std::size_t y = 0; y < h; ++y) {
+        for (int twice = 0; twice < 2; ++twice) {
+            for (std::size_t x = 0; x < W; ++x) op(dp + 2 * x, sp[x]);
+            dp += dstride;
+        }
+        sp += sstride;
+    }
+}
+
 // Runs op(dest row, source row, width) over every row of a one-to-one blit.
 template <class Op>
 void rows_with_source(Op op) {
@@ -63,6 +85,13 @@ void rows_with_source(Op op) {
     // The strides in locals: the rows' stores could otherwise be taken to
     // change them.
     const std::size_t dstride = gfx_blit.destination_stride, sstride = gfx_blit.source_stride;
+    // Sprite rows of 16 or 32 between images that do not share memory: rows
+    // of a known width whose loads and stores cannot meet, which the compiler
+    // turns into whole-vector steps.
+    const std::size_t d_size = std::size_t{d->width} * d->height, s_size = std::size_t{s->width} * s->height;
+    const bool apart = d->pixels + d_size <= s->pixels || s->pixels + s_size <= d->pixels;
+    if (apart && w == 16) return fixed_rows<16>(op, dp, sp, h, dstride, sstride);
+    if (apart && w == 32) return fixed_rows<32>(op, dp, sp, h, dstride, sstride);
     for (std::size_t y = 0; y < h; ++y) {
         op(dp, sp, w);
         dp += dstride;
@@ -106,6 +135,9 @@ void rows_doubled(Op op) {
     std::uint8_t* dp = d->pixels + ds;
     const std::uint8_t* sp = s->pixels + ss;
     const std::size_t dstride = gfx_blit.destination_stride, sstride = gfx_blit.source_stride;
+    const std::size_t d_size = std::size_t{d->width} * d->height, s_size = std::size_t{s->width} * s->height;
+    const bool apart = d->pixels + d_size <= s->pixels || s->pixels + s_size <= d->pixels;
+    if (apart && w == 16) return fixed_rows_doubled<16>(op, dp, sp, h, dstride, sstride);
     for (std::size_t y = 0; y < h; ++y) {
         for (int twice = 0; twice < 2; ++twice) {
             for (std::size_t x = 0; x < w; ++x) op(dp + 2 * x, sp[x]);

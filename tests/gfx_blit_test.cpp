@@ -97,6 +97,54 @@ TEST(GfxBlit, OpaqueCopiesTileCellsWholeImagesAndOddRowsAlike) {
     }
 }
 
+TEST(GfxBlit, SpriteWidthsOf16And32FollowThePixelRules) {
+    // The sprite widths have rows of their own; every width keeps the rules,
+    // plain and doubled, over a destination of its own and onto the source
+    // image itself.
+    auto team = [](std::uint8_t s, std::uint8_t d) {
+        return s == 0 ? d : static_cast<std::int8_t>(s) <= 11 ? static_cast<std::uint8_t>(s + 4) : s;
+    };
+    struct Blitter {
+        const char* name;
+        void (*blit)();
+        int scale;
+        bool team;
+    };
+    const Blitter blitters[] = {{"masked", gfx_blit_masked, 1, false},
+                                {"team", gfx_blit_team, 1, true},
+                                {"masked 2x", gfx_blit_masked_2x, 2, false},
+                                {"team 2x", gfx_blit_team_2x, 2, true}};
+    for (const Blitter& b : blitters) {
+        for (int w : {16, 32, 7}) {
+            for (bool onto_itself : {false, true}) {
+                if (onto_itself && w * b.scale > 32) continue;  // wider than the image itself
+                Pixels src(32, 40);
+                for (std::size_t i = 0; i < src.bytes.size(); ++i)
+                    src.bytes[i] = static_cast<std::uint8_t>((i * 7) % 5 == 0 ? 0 : (i * 37) & 0xFF);
+                Pixels other(100, 90, 0x30);
+                Pixels& dest = onto_itself ? src : other;
+                const Pixels before = dest;
+                const Pixels source = src;
+                const int dx = onto_itself ? 0 : 3, dy = onto_itself ? 20 / b.scale : 2;
+                setup(dest, &src, dx, dy, w, 8, 2);
+                gfx_blit.source_y = 1;
+                b.blit();
+                for (int y = 0; y < dest.image.height; ++y)
+                    for (int x = 0; x < dest.image.width; ++x) {
+                        const int sx = x / b.scale - dx, sy = y / b.scale - dy;
+                        std::uint8_t want = before.at(x, y);
+                        if (sx >= 0 && sx < w && sy >= 0 && sy < 8) {
+                            const std::uint8_t v = source.at(sx, sy + 1);
+                            want = b.team ? team(v, want) : (v ? v : want);
+                        }
+                        ASSERT_EQ(dest.at(x, y), want) << b.name << " width " << w << " onto itself " << onto_itself
+                                                       << " at " << x << "," << y;
+                    }
+            }
+        }
+    }
+}
+
 TEST(GfxBlit, RectanglesAndOrRectsEvenStart) {
     struct Case {
         const char* name;
