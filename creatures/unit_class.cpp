@@ -129,10 +129,14 @@ void unit_soldier_find_melee() {
         const int t = (start + k) % n;
         if (t == u->team) continue;
         UnitRecord* units = unit_arrays[static_cast<std::size_t>(t)];
-        for (std::uint16_t i = 0; units && i < unit_capacity && units[i].x != level_free_marker; ++i) {
-            UnitRecord& v = units[i];
-            const int dy = std::abs(v.y - u->y), dx = std::abs(v.x - u->x);
-            if (v.state >= 4 || dy >= 4 || dx <= 4 || dx >= 14) continue;
+        if (!units) continue;
+        const int ux = u->x, uy = u->y;
+        for (const UnitRecord* end = units + unit_capacity; units != end && units->x != level_free_marker; ++units) {
+            UnitRecord& v = *units;
+            const int dy = v.y - uy;
+            if (dy >= 4 || dy <= -4 || v.state >= 4) continue;
+            const int dx = std::abs(v.x - ux);
+            if (dx <= 4 || dx >= 14) continue;
             v.walk_countdown = 0;
             v.counter = 0;
             if (v.x < u->x)

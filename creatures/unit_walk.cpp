@@ -75,7 +75,8 @@ void frame_advance() {
     UnitRecord* u = unit_current;
     u->counter = 0;
     if (u->frame > 7) return;
-    unit_check_running_ground(u);
+    // Only a runner has a gait to give up.
+    if (u->gait != unit_gait_walking) unit_check_running_ground(u);
     u->frame = static_cast<std::uint8_t>((u->frame + (u->gait != unit_gait_walking ? 2 : 1)) % 8);
 }
 
@@ -198,6 +199,10 @@ void foot_check() {
 void levelling_check() {
     UnitRecord* u = unit_current;
     if (!team_ok(*u) || unit_levelling_done[u->team]) return;
+    // Only a foot at sub-cell (5..7, 8..10) can level: the probe is made for
+    // those alone.
+    const int fx = (u->x + 8) & 15, fy = (u->y + 15) & 15;
+    if (fx < 5 || fx > 7 || fy < 8 || fy > 10) return;
     if (!probe_foot(*u)) return;
     if (map_probe_sub_x < 5 || map_probe_sub_x > 7 || map_probe_sub_y < 8 || map_probe_sub_y > 10) return;
     if (map_probe_tile < 117 || map_probe_tile > 119) return;

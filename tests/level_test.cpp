@@ -291,6 +291,8 @@ TEST(LevelDeath, BadLevelFilesAreRefusedNamingTheFileAndField) {
          "start unit 2 of player 1 has state 51"},
         {"unit class", [](DiscLevel& L) { L.units[0][0].class_byte = 0x44; }, nullptr, "has class 4"},
         {"unit team", [](DiscLevel& L) { L.units[0][1].team = 9; }, nullptr, "has team 9"},
+        {"unit facing", [](DiscLevel& L) { L.units[0][3].facing = 4; }, nullptr,
+         "start unit 3 of player 0 has facing 4"},
         {"unit off the map", [](DiscLevel& L) { L.units[0][1].x = 40 * 16; }, nullptr, "lies off the map"},
         {"building type", [](DiscLevel& L) { L.buildings[1].type = 10; }, nullptr, "building 1 has type 10"},
         {"structure kind", [](DiscLevel& L) { L.buildings[0].state = 1, L.buildings[0].type = 3; }, nullptr,
