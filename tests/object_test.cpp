@@ -253,14 +253,44 @@ TEST_F(Objects, TheCarrierBurstsTravellersAtItsHeight) {
         }
 }
 
-TEST_F(Objects, AGroundMoverDrivenOffTheMapIsDestroyed) {
+// A thing pool with room for the debris: eight chain blasts of four pieces.
+struct ObjectsWithDebris : Objects {
+    std::vector<Thing> things = std::vector<Thing>(65);
+    void SetUp() override {
+        Objects::SetUp();
+        for (Thing& t : things) t = Thing{}, t.x = level_free_marker;
+        thing_pool = things.data();
+        thing_capacity = 64;
+    }
+    int debris() const {
+        int n = 0;
+        for (const Thing& t : things) n += t.active && t.type >= 35 && t.type <= 38;
+        return n;
+    }
+};
+
+TEST_F(ObjectsWithDebris, AGroundMoverDrivenOffTheMapIsDestroyedWithEightDebrisBlasts) {
     SpecialObject& g = *object_create_ground(40 * 16 - 42, 100, 0);
     take(g, 0);
     g.throttle = 90;  // 10 px a frame to the right
     frames(1);
     EXPECT_EQ(g.active, 1);
+    EXPECT_EQ(debris(), 0);
     frames(1);
     expect_steering_ended(g, 0);
+    EXPECT_EQ(debris(), 8 * 4);
+}
+
+TEST_F(ObjectsWithDebris, AGroundMoverOnWaterOnItsFourSidesSinksInEightDebrisBlasts) {
+    world.map.fill(water);
+    world.map.at(11, 10) = 0;  // the front still on land
+    SpecialObject& g = *object_create_ground(145, 150, 0);
+    take(g, 0);
+    frames(1);
+    EXPECT_EQ(g.state, object_state_destroyed);
+    frames(1);
+    EXPECT_EQ(g.active, 0);
+    EXPECT_EQ(debris(), 8 * 4);
 }
 
 TEST_F(Objects, AGroundMoverWithItsFourSideProbesOnWaterSinks) {

@@ -28,11 +28,13 @@
 #include "platform/pool.h"
 #include "platform/sfx.h"
 #include "platform/win.h"
+#include "things/missile.h"
 #include "things/object.h"
 #include "things/object_control.h"
 #include "things/particle.h"
 #include "things/thing.h"
 #include "things/thing_spawn.h"
+#include "things/thing_spawners.h"
 #include "tools/pogdata/disc.h"
 #include "world/hash.h"
 #include "world/level.h"
@@ -253,9 +255,16 @@ TEST_F(ObjectsOnDisc, TheMachinesCarriersMoversConvertersAndBurstsAtWork) {
     EXPECT_GT(m->throttle, 0);
     capture("machine-steered");
     drop_bomb(*m, 0);
-    frames(4);
-    capture("bomb-falling");
-    frames(12);
+    look_at(m->x, m->y + 60);
+    bool blast = false;
+    for (int f = 0; f < 40 && !blast; ++f) {
+        frame();
+        if (f == 2) capture("bomb-falling");
+        for (std::uint32_t i = 0; i < thing_capacity && !blast; ++i)
+            blast = thing_pool[i].active && thing_pool[i].type >= 10 && thing_pool[i].type <= 13;
+    }
+    EXPECT_TRUE(blast);
+    frames(2);
     capture("bomb-blast");
 
     // A ground mover through a crowd of team 3, then the water takes it.
@@ -311,4 +320,43 @@ TEST_F(ObjectsOnDisc, TheMachinesCarriersMoversConvertersAndBurstsAtWork) {
     capture("particle-burst");
     frames(10);
     capture("particle-burst-later");
+
+    // Pieces scattered in arcs, and a rock on hard ground.
+    const int px = 60 * 16, py = 16 * 16;
+    clear_ground(px / 16 - 6, py / 16 - 6, 12, 12);
+    thing_blast_x = static_cast<std::int16_t>(px);
+    thing_blast_y = static_cast<std::int16_t>(py);
+    thing_spawn_team = 4;
+    thing_scatter_four();
+    ASSERT_EQ(thing_group_spawned, 1);
+    int flying = 0;
+    for (const Missile& mi : missile_slots) flying += mi.free == 0;
+    EXPECT_EQ(flying, 4);
+    look_at(px, py);
+    int top = 0;
+    for (int f = 0; f < 10; ++f) {
+        frame();
+        for (std::uint32_t i = 0; i < thing_capacity; ++i) {
+            const Thing& t = thing_pool[i];
+            if (t.active && t.type >= 18 && t.type <= 21) top = std::max(top, int{t.altitude});
+        }
+        if (f == 6) capture("pieces-in-flight");
+    }
+    EXPECT_GT(top, 16 + 20);  // they rise on their arcs
+    frames(30);
+    flying = 0;
+    for (const Missile& mi : missile_slots) flying += mi.free == 0;
+    EXPECT_EQ(flying, 0);  // landed, as remains
+    capture("pieces-landed");
+    map_cells[map_row_offsets[py / 16 + 3] + px / 16 + 3] = 96;  // hard ground
+    ASSERT_EQ(thing_spawn(52, px + 40, py + 40, 108, 0, 0, 4, 1, 16, 0, 0), 1);
+    missile_land(thing_spawned);
+    EXPECT_EQ(particle_anim_table[0].count, 10);
+    int bursts = 0;
+    for (const Emitter* e = particle_emitters; e->state != emitter_end; ++e) bursts += e->state == emitter_active;
+    EXPECT_GT(bursts, 0);
+    frames(5);
+    capture("rock-burst");
+    frames(10);
+    capture("rock-burst-later");
 }
