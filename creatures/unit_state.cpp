@@ -386,16 +386,17 @@ void unit_enter_struck_down() {
     if (unit_enter_state(38, 142)) unit_current->counter = 100;
 }
 
-// The state alone for now: the frames, sounds and handlers of these states
-// come with the pogglets' reactions.
-namespace {
-void unit_enter_state_only(std::uint8_t state) {
+// Entries the things make, by the common rule; the states' own work comes
+// with their handlers.
+void unit_enter_blasted() {
+    if (!unit_enter_state(4, 0)) return;
     UnitRecord* u = unit_current;
-    if (u && unit_state_allowed(u->state, state)) u->state = state;
+    u->shift_steps = 0;
+    u->shift_period &= 0x80;
+    u->walk_countdown = 0;
+    u->counter = 0;
+    u->frame = 129;
 }
-}  // namespace
-
-void unit_enter_blasted() { unit_enter_state_only(4); }
-void unit_enter_shot() { unit_enter_state_only(9); }
-void unit_enter_blown_up() { unit_enter_state_only(36); }
-void unit_enter_hit_by_thing() { unit_enter_state_only(39); }
+void unit_enter_shot() { unit_enter_state(9, 122); }
+void unit_enter_blown_up() { unit_enter_state(36, 0); }
+void unit_enter_hit_by_thing() { unit_enter_state(39, 0); }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "creatures/lure.h"
+#include "creatures/research.h"
 #include "interface/orderrect.h"
 #include "support/issue_world.h"
 #include "things/thing.h"
@@ -422,4 +423,26 @@ TEST(ThingEventBomb, BombOfNobodysEventChangesTerrainChargesNobodyAndFallsAgain)
     for (int p = 0; p < 4; ++p) EXPECT_EQ(stats_energy[static_cast<std::size_t>(p)], 700);
     weather_countdown = -1;
     weather_intensity = -1;
+}
+
+TEST(UnitBlastRect, BlastsThePoggletsInTheRectangleTheFartherTheLater) {
+    ThingWorld w(30, 30, 8);
+    UnitRecord& near = w.world.add_unit(0, 100, 100, 0);
+    UnitRecord& far = w.world.add_unit(1, 164, 120, 1);
+    UnitRecord& outside = w.world.add_unit(1, 300, 300, 0);
+    invention_use_x = 100;
+    invention_use_y = 100;
+    map_query_rect = {80, 80, 200, 160};
+    unit_blast_rect(3);
+    EXPECT_EQ(near.state, 4);
+    EXPECT_EQ(near.walk_countdown, 1);  // at least 1
+    EXPECT_EQ(near.causer, 3);
+    EXPECT_EQ(far.state, 4);
+    EXPECT_EQ(far.walk_countdown, (64 + 20) / 8);
+    EXPECT_EQ(outside.state, 0);
+    // Already blasted: left alone.
+    far.walk_countdown = 77;
+    unit_blast_rect(2);
+    EXPECT_EQ(far.walk_countdown, 77);
+    EXPECT_EQ(far.causer, 3);
 }
