@@ -79,6 +79,11 @@ TEST(GfxBlit, OpaqueCopiesTileCellsWholeImagesAndOddRowsAlike) {
         {"whole width, fewer rows", 24, 10, 24, 12, 0, 2, 24, 7, 0, 3, true},
         {"whole width past the bottom", 24, 10, 24, 12, 0, 6, 24, 7, 0, 0, false},
         {"odd rectangle", 24, 10, 30, 12, 5, 1, 7, 3, 2, 4, true},
+        {"cut cell, 12 wide", 16, 64, 40, 30, 0, 3, 12, 16, 4, 16, true},
+        {"cut cell, 8 wide", 16, 64, 40, 30, 32, 3, 8, 16, 0, 16, true},
+        {"cut cell, 3 wide", 16, 64, 40, 30, 37, 3, 3, 16, 0, 16, true},
+        {"cut cell, 16 wide and 5 high", 16, 64, 40, 30, 10, 25, 16, 5, 0, 16, true},
+        {"wide rectangle", 24, 10, 30, 12, 1, 1, 20, 3, 2, 4, true},
     };
     for (const Case& c : cases) {
         Pixels src(c.sw, c.sh);
