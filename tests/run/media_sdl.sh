@@ -35,7 +35,7 @@ timeout 150 xvfb-run -a -s "-screen 0 1024x768x24" bash -c "
     [ \"\$pog\" -gt 200 ] && touch '$out/pogglet'
     grep -q 'music: tune' '$out/log' 2>/dev/null && break
   done
-  sleep 16
+  sleep 11
   kill -KILL \$pid 2>/dev/null || true
   wait \$pid 2>/dev/null || true"
 [ -e "$out/sun" ] || { echo "the publisher's animation was never seen"; exit 1; }
