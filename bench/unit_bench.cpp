@@ -4,10 +4,12 @@
 // 60 Hz frame one tick takes.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "creatures/unit.h"
+#include "creatures/unit_index.h"
 #include "driver/drive.h"
 #include "driver/drive_units.h"
 #include "host/host.h"
@@ -80,6 +82,7 @@ void run_ticks(benchmark::State& state, bool units) {
             if (unit_arrays[static_cast<std::size_t>(t)]) unit_arrays[static_cast<std::size_t>(t)][0].x = level_free_marker;
     }
     std::int64_t n = 0;
+    std::chrono::steady_clock::duration ticking{};
     for (auto _ : state) {
         // Walkers leave the arrays (into buildings, into water): refill them
         // now and then so that the arrays stay about full.
@@ -88,15 +91,17 @@ void run_ticks(benchmark::State& state, bool units) {
             restore(full);
             state.ResumeTiming();
         }
+        const auto t0 = std::chrono::steady_clock::now();
         game_tick();
+        ticking += std::chrono::steady_clock::now() - t0;
         ++game_frame_counter;
         if (sim_step_due) ++game_tick_count;
     }
-    // Ticks per second over 60, and its inverse: the share of a 60 Hz frame.
-    const double sixtieths = static_cast<double>(state.iterations()) / 60.0;
-    state.counters["x_real_time"] = benchmark::Counter(sixtieths, benchmark::Counter::kIsRate);
-    state.counters["share_of_60Hz_frame"] =
-        benchmark::Counter(sixtieths, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // One tick against the sixtieth of a second a tick lasts in real time:
+    // the multiple of real time, and the percentage of a 60 Hz frame.
+    const double per_tick = std::chrono::duration<double>(ticking).count() / static_cast<double>(state.iterations());
+    state.counters["x_real_time"] = per_tick > 0 ? (1.0 / 60.0) / per_tick : 0.0;
+    state.counters["pct_of_60Hz_frame"] = per_tick * 60.0 * 100.0;
     std::int64_t total = 0;
     for (int t = 0; t < unit_team_count; ++t) total += game_team_unit_count[static_cast<std::size_t>(t)];
     state.counters["units"] = static_cast<double>(total);
@@ -106,8 +111,16 @@ void run_ticks(benchmark::State& state, bool units) {
 
 void BM_UnitTickFullArrays(benchmark::State& state) { run_ticks(state, true); }
 void BM_UnitTickNoUnits(benchmark::State& state) { run_ticks(state, false); }
+// The same with the soldiers' searches scanning every unit, without the
+// unit index.
+void BM_UnitTickFullArraysScanning(benchmark::State& state) {
+    unit_index_enabled = false;
+    run_ticks(state, true);
+    unit_index_enabled = true;
+}
 
 BENCHMARK(BM_UnitTickNoUnits)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UnitTickFullArrays)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UnitTickFullArraysScanning)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "creatures/unit.h"
 
+#include "creatures/unit_index.h"
 #include "things/thing.h"
 
 namespace {
@@ -70,6 +71,7 @@ void unit_remove_current() {
     if (!u) return;
     for (UnitRecord* units : unit_arrays) {
         if (!units || u < units || u > units + unit_capacity) continue;
+        unit_index_removed(*u);
         const std::uint16_t link = u->link & unit_link_mask;
         if (link != thing_capacity && link < thing_capacity && thing_pool) thing_pool[link].active = 0;
         // Copy each following record down until the record just written is the end marker.

@@ -1,6 +1,7 @@
 #include "creatures/unit_slots.h"
 
 #include "creatures/unit.h"
+#include "creatures/unit_index.h"
 #include "world/level.h"
 
 UnitRecord* unit_alloc_array = nullptr;
@@ -18,6 +19,7 @@ void unit_find_free_slot() {
     for (std::uint16_t i = 0; i < unit_capacity; ++i) {
         if (unit_alloc_array[i].x == level_free_marker) {
             unit_new = &unit_alloc_array[i];
+            ++unit_slots_generation;
             return;
         }
     }
@@ -46,7 +48,10 @@ UnitRecord* unit_pick_slot_to_reuse() {
     for (std::uint16_t i = 0; i < unit_capacity; ++i) {
         UnitRecord& u = unit_alloc_array[i];
         if (u.x == level_free_marker) break;
-        if (u.state < 4 && unit_box_outside_reuse_view(u.x, u.y)) return &u;
+        if (u.state < 4 && unit_box_outside_reuse_view(u.x, u.y)) {
+            ++unit_slots_generation;
+            return &u;
+        }
         const std::uint32_t age = u.serial < unit_serial_next ? std::uint32_t{unit_serial_next} - u.serial
                                                                : 65536u - u.serial + unit_serial_next;
         if (!oldest || age > oldest_age) {
@@ -54,6 +59,7 @@ UnitRecord* unit_pick_slot_to_reuse() {
             oldest_age = age;
         }
     }
+    if (oldest) ++unit_slots_generation;
     return oldest;
 }
 

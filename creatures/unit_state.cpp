@@ -6,6 +6,7 @@
 #include "creatures/unit.h"
 #include "creatures/unit_class.h"
 #include "creatures/unit_frames.h"
+#include "creatures/unit_index.h"
 #include "creatures/unit_slots.h"
 #include "creatures/unit_walk.h"
 #include "platform/sfx.h"
@@ -360,8 +361,10 @@ void unit_step() {
     UnitRecord* u = unit_current;
     if (!u) return;
     if (u->state >= unit_state_count) u->state = static_cast<std::uint8_t>(unit_class_of(*u) & 3);
+    const UnitIndexMark before = unit_index_mark(*u);
     if (sim_step_due || u->state == 29) unit_state_handlers[u->state]();
     unit_current = u;
+    unit_index_moved(before, *u);
     if (u->team == unit_team_updating || (unit_dying && !unit_team_move_when_dying)) return;
     // A team without an array (no such player in the level) takes nobody.
     UnitRecord* slot = nullptr;

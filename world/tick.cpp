@@ -20,6 +20,7 @@
 #include "creatures/research_tick.h"
 #include "creatures/unit.h"
 #include "creatures/unit_slots.h"
+#include "creatures/unit_index.h"
 #include "creatures/unit_state.h"
 #include "creatures/unit_walk.h"
 #include "interface/advisor_tick.h"
@@ -188,13 +189,8 @@ void game_tick_units() {
     if (level_player_count > 0) (void)(sim_rand() % level_player_count);
 #endif
     const bool striking = sim_step_due && weather_countdown == 0 && weather_intensity >= 12;
-    if (striking) {
-        map_query_rect.x0 = weather_strike_left;
-        map_query_rect.y0 = weather_strike_top;
-        map_query_rect.x1 = weather_strike_right;
-        map_query_rect.y1 = weather_strike_bottom;
-    }
     const int penalty = strike_penalty(weather_intensity);
+    unit_index_pass_begin();
     for (int t = 0; t < level_player_count && t < unit_team_count; ++t) {
         const auto tt = static_cast<std::size_t>(t);
         unit_team_updating = static_cast<std::uint8_t>(t);
@@ -205,6 +201,11 @@ void game_tick_units() {
         step_team_units(tt, [&](UnitRecord& self) {
             const int k = unit_class_of(self) & 3;
             if (striking && penalty) {
+                // The unit's own step may have used the query rectangle.
+                map_query_rect.x0 = weather_strike_left;
+                map_query_rect.y0 = weather_strike_top;
+                map_query_rect.x1 = weather_strike_right;
+                map_query_rect.y1 = weather_strike_bottom;
                 map_unit_in_rect(self);
                 if (map_query_hit && !(k == 3 && self.anim_step != 0))
                     stats_class_strike[tt][static_cast<std::size_t>(k)] -= penalty;
@@ -212,6 +213,7 @@ void game_tick_units() {
             return k;
         });
     }
+    unit_index_pass_end();
 }
 
 namespace {

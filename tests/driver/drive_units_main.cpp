@@ -1,15 +1,19 @@
-// pog_drive_units DISC_ROOT LEVEL SEED FRAMES CAPTURE_DIR: runs a level of the
+// pog_drive_units DISC_ROOT LEVEL SEED FRAMES CAPTURE_DIR [scan]: runs a level of the
 // disc headless with the view on team 0, places team 0's lure flag at a
 // building site near its builders at frame 100, sets four of team 1's
 // walkers down beside team 0's soldiers at frame 200, captures the frame every 500
-// frames into CAPTURE_DIR and prints what the pogglets did.
+// frames into CAPTURE_DIR and prints what the pogglets did. With "scan" the
+// soldiers' searches scan every unit instead of asking the unit index first
+// (the world must come out the same).
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "creatures/building.h"
 #include "creatures/lure.h"
+#include "creatures/unit_index.h"
 #include "creatures/unit.h"
 #include "driver/drive.h"
 #include "driver/drive_units.h"
@@ -54,10 +58,11 @@ bool flag_site(std::int16_t& x, std::int16_t& y, int min_away) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 6) {
-        std::fprintf(stderr, "usage: pog_drive_units DISC_ROOT LEVEL SEED FRAMES CAPTURE_DIR\n");
+    if (argc != 6 && !(argc == 7 && std::string(argv[6]) == "scan")) {
+        std::fprintf(stderr, "usage: pog_drive_units DISC_ROOT LEVEL SEED FRAMES CAPTURE_DIR [scan]\n");
         return 2;
     }
+    unit_index_enabled = argc != 7;
     host_set_backend(HostBackend::headless);
     drive_open(argv[1]);
     drive_units_level_begin(std::atoi(argv[2]), static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10)));
