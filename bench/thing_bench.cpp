@@ -1,14 +1,15 @@
 // The thing pass on the disc's largest level with its pool full of things of
-// many types, against a copy of the pool's bytes as the reference measured in
-// the same run; the pass's share of a 60 Hz frame is reported.
+// many types (critters of both variants, walkers, ambient objects, pieces,
+// remains, puffs, blast pieces, spreaders, lure objects): its share of a 60 Hz
+// frame. The pool is put back between passes, untimed, so that every pass
+// meets the same full pool.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <string>
 #include <vector>
 
-#include "driver/drive.h"
-#include "host/host.h"
+#include "bench_disc.h"
+#include "bench_support.h"
 #include "things/thing.h"
 #include "things/thing_critter.h"
 #include "things/thing_spawn.h"
@@ -19,11 +20,7 @@
 
 namespace {
 
-constexpr int largest_level = 4;
-
-// Fills every free slot with a mix of long-lived and short-lived things on
-// open ground: critters, walkers, markers, ambient objects, pieces, mines,
-// remains, puffs and blast pieces.
+// Fills every free slot with the mix, on open ground over the whole map.
 void fill_pool() {
     int n = 0;
     for (int y = 2; y < map_height - 2 && n < thing_capacity; ++y)
@@ -45,48 +42,18 @@ void fill_pool() {
         }
 }
 
-struct FullPool {
-    std::vector<Thing> snapshot;
-    FullPool() {
-        host_set_backend(HostBackend::headless);
-        const std::string disc = std::string(POG_TEST_DATA_DIR) + "/disc";
-        drive_open(disc.c_str());
-        drive_level_begin(largest_level, 1);
-        fill_pool();
-        snapshot.assign(thing_pool, thing_pool + thing_capacity + 1);
-        sim_step_due = 1;
-    }
-    ~FullPool() {
-        drive_level_end();
-        drive_close();
-    }
-    void restore() { std::memcpy(thing_pool, snapshot.data(), snapshot.size() * sizeof(Thing)); }
-};
-
-void BM_ThingPassFullPool(benchmark::State& state) {
-    FullPool pool;
-    int live = 0;
-    for (auto _ : state) {
-        pool.restore();
-        thing_update_all();
-        live = thing_live_count_last;
-    }
-    state.counters["things"] = live;
-    // Seconds per pass over a 60 Hz frame's seconds, in percent.
-    state.counters["frame_share_pct"] = benchmark::Counter(static_cast<double>(state.iterations()) / 6000.0,
-                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+void BM_thing_pass_full_pool_largest(benchmark::State& state) {
+    bench::Disc disc;
+    bench::level_begin(bench::disc_largest_level());
+    fill_pool();
+    const std::vector<Thing> full(thing_pool, thing_pool + thing_capacity + 1);
+    sim_step_due = 1;
+    bench::per_frame(
+        state, [] { thing_update_all(); },
+        [&] { std::memcpy(thing_pool, full.data(), full.size() * sizeof(Thing)); });
+    state.counters["things"] = thing_live_count_last;
+    bench::level_end();
 }
-BENCHMARK(BM_ThingPassFullPool)->Unit(benchmark::kMicrosecond);
-
-// The reference: the pool's bytes copied back, as each measured pass does.
-void BM_ThingPoolCopy(benchmark::State& state) {
-    FullPool pool;
-    for (auto _ : state) {
-        pool.restore();
-        benchmark::DoNotOptimize(thing_pool);
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(BM_ThingPoolCopy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_thing_pass_full_pool_largest)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
