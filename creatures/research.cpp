@@ -106,3 +106,13 @@ void unit_blast_rect(std::uint8_t team) {
     }
     unit_current = kept;
 }
+
+std::array<InventionPlacementCheck, invention_placement_class_count> invention_placement_checks{};
+
+int invention_check_placement(std::uint8_t kind, std::uint8_t team) {
+    if (kind >= invention_kind_count) return 0;
+    const std::uint8_t c = invention_defs[kind].placement_class;
+    if (c >= invention_placement_class_count) return 0;
+    const InventionPlacementCheck check = invention_placement_checks[c];
+    return check ? check(kind, team) : 1;
+}

@@ -56,3 +56,29 @@ extern const std::array<std::array<std::uint8_t, 4>, 4> unit_frames_flying;
 // The standing frame of each side after getting up or recovering (shown with
 // facing := side).
 extern const std::array<std::uint8_t, 4> unit_frames_standing;
+
+// Per-step movement tables of the animated states, indexed by the animation
+// step at which the frame is shown (the entry of the sequence's own index).
+// Sprung (11): vertical offset (the first also applied on entry) and the
+// distance moved along the side.
+constexpr std::array<std::int8_t, 16> unit_sprung_dy{-4, -4, -3, -3, -2, -1, 0, 0, 1, 2, 3, 3, 4, 4, 0, 0};
+constexpr std::array<std::int8_t, 16> unit_sprung_dx{2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 0, 0};
+// The step at which a sprung unit touches the feature under its foot.
+constexpr int unit_sprung_touch_step = 14;
+// Getting up (24), sides 0 and 2: x by step.
+constexpr std::array<std::int8_t, 5> unit_getup_dx{1, 1, 1, 1, 0};
+// Thrown out (26): x away from the door (side 3 leftwards, side 1
+// rightwards) and y downwards (the altitude sinks by as much).
+constexpr std::array<std::int8_t, 12> unit_thrown_dx{2, 2, 2, 2, 2, 2, 2, 2, 1, 1, 0, 0};
+constexpr std::array<std::int8_t, 12> unit_thrown_dy{1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0};
+// Leaving (27): the same for a unit walking out.
+constexpr std::array<std::int8_t, 8> unit_leaving_dx{2, 2, 2, 2, 2, 2, 0, 0};
+constexpr std::array<std::int8_t, 8> unit_leaving_dy{1, 1, 1, 1, 1, 1, 1, 1};
+// Falling (31): y downwards by step.
+constexpr std::array<std::int8_t, 10> unit_falling_dy{2, 3, 4, 5, 6, 7, 8, 8, 0, 0};
+// Sidesteps (33 right, 34 left: negated): x by step.
+constexpr std::array<std::int8_t, 8> unit_sidestep_dx{2, 2, 2, 2, 2, 2, 2, 2};
+// Dust at a wall (25): the puff's frame by step, from 286.
+constexpr std::array<std::int16_t, 36> unit_wall_puff_frames{
+    286, 286, 287, 287, 288, 288, 289, 289, 286, 286, 287, 287, 288, 288, 289, 289, 286, 286,
+    287, 287, 288, 288, 289, 289, 286, 286, 287, 287, 288, 288, 289, 289, 286, 286, 287, 287};

@@ -5,8 +5,10 @@
 #include "creatures/building.h"
 #include "creatures/unit.h"
 #include "creatures/unit_class.h"
+#include "creatures/unit_flight.h"
 #include "creatures/unit_frames.h"
 #include "creatures/unit_index.h"
+#include "creatures/unit_react.h"
 #include "creatures/unit_slots.h"
 #include "creatures/unit_walk.h"
 #include "platform/sfx.h"
@@ -84,6 +86,7 @@ bool unit_state_allowed(std::uint8_t from, std::uint8_t to) {
 bool unit_enter_state(std::uint8_t state, std::uint8_t sound, int variant) {
     UnitRecord* u = unit_current;
     if (!u || !unit_state_allowed(u->state, state)) return false;
+    unit_carrier_lost(*u);
     u->state = state;
     u->anim_step = (state == 29 || state == 46 || state == 48) ? 0 : 1;
     u->facing = 0;
@@ -96,6 +99,7 @@ void unit_die() {
     UnitRecord* u = unit_current;
     if (!u) return;
     unit_dying = 1;
+    unit_carrier_lost(*u);
     stats_count_event(unit_class_of(*u), u->team, u->causer);
 }
 
@@ -216,20 +220,6 @@ void unit_enter_resting() {
     u->frame = unit_frame_level;
 }
 
-void unit_enter_ordered_move() {
-    if (!unit_enter_state(28, 138)) return;
-    UnitRecord* u = unit_current;
-    u->target_x = -1;
-    u->target_y = -1;
-    u->gait = unit_gait_walking;
-    u->altitude = 16;
-    u->counter = 0;      // axis mode: free
-    u->anim_step = 0;
-    u->cooldown = 255;   // carried kind: none
-    u->walk_countdown = 0;  // detour counter
-    u->shift_steps = 0;     // wobble phase
-}
-
 void unit_escape_or_die() {
     UnitRecord* u = unit_current;
     if (!u || !unit_state_allowed(u->state, 43)) return;
@@ -269,6 +259,7 @@ void unit_enter_ejected() {
     UnitRecord* u = unit_released;
     const Building* b = building_current;
     if (!u || !b || !unit_state_allowed(u->state, 30)) return;
+    unit_carrier_lost(*u);
     u->state = 30;
     u->altitude = 16;
     u->facing = 0;
@@ -306,52 +297,20 @@ UnitRecord* unit_find_punch_target(const UnitRecord& puncher) {
 
 // ---------------------------------------------------------------- the handlers
 
-namespace {
-
-// States whose sequence ends in death.
-bool unit_state_is_death(std::uint8_t s) {
-    switch (s) {
-    case 4: case 5: case 7: case 8: case 9: case 14: case 19: case 20: case 21: case 22:
-    case 36: case 37: case 38: case 39: case 41: case 43:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// The reaction states until their own handlers exist: the sequence is shown
-// to its end; then a dying state's unit dies, and any other unit dies when its
-// health is below zero and else walks on.
-void unit_reaction_tick() {
-    UnitRecord* u = unit_current;
-    const std::uint8_t f = unit_frame_at(u->state, unit_side_variant(u->gait), u->anim_step);
-    if (f != unit_frame_end) {
-        u->frame = f;
-        ++u->anim_step;
-        return;
-    }
-    if (unit_state_is_death(u->state) || u->health < 0) {
-        unit_die();
-        return;
-    }
-    u->altitude = 16;
-    unit_choose_walk();
-}
-
-}  // namespace
-
 const std::array<UnitHandler, 51> unit_state_handlers{
-    unit_breeder_tick,  unit_builder_tick,  unit_soldier_tick,  unit_scientist_tick, unit_reaction_tick,
-    unit_reaction_tick, unit_no_op,         unit_reaction_tick, unit_reaction_tick,  unit_reaction_tick,
-    unit_reaction_tick, unit_reaction_tick, unit_reaction_tick, unit_reaction_tick,  unit_reaction_tick,
-    unit_reaction_tick, unit_reaction_tick, unit_reaction_tick, unit_reaction_tick,  unit_reaction_tick,
-    unit_reaction_tick, unit_reaction_tick, unit_reaction_tick, unit_reaction_tick,  unit_reaction_tick,
-    unit_reaction_tick, unit_reaction_tick, unit_reaction_tick, unit_reaction_tick,  unit_reaction_tick,
-    unit_reaction_tick, unit_reaction_tick, unit_reaction_tick, unit_reaction_tick,  unit_reaction_tick,
-    unit_reaction_tick, unit_reaction_tick, unit_reaction_tick, unit_reaction_tick,  unit_reaction_tick,
-    unit_reaction_tick, unit_reaction_tick, unit_reaction_tick, unit_reaction_tick,  unit_reaction_tick,
-    unit_reaction_tick, unit_reaction_tick, unit_reaction_tick, unit_reaction_tick,  unit_reaction_tick,
-    unit_reaction_tick,
+    unit_breeder_tick,       unit_builder_tick,     unit_soldier_tick,      unit_scientist_tick,
+    unit_tick_blasted,       unit_tick_drowning,    unit_tick_held,         unit_tick_feature13,
+    unit_tick_dying_anim,    unit_tick_shot,        unit_tick_stranded,     unit_tick_sprung,
+    unit_tick_flung,         unit_tick_flung,       unit_tick_dying_anim,   unit_tick_punching,
+    unit_tick_punching,      unit_tick_punched,     unit_tick_punched,      unit_tick_sinking,
+    unit_tick_sinking,       unit_tick_sinking,     unit_tick_drowning_fall, unit_tick_knocked_down,
+    unit_tick_getting_up,    unit_tick_at_wall,     unit_tick_thrown_out,   unit_tick_leaving,
+    unit_move_to_target,     unit_tick_in_hand,     unit_tick_ejected,      unit_tick_falling,
+    unit_tick_sidestep,      unit_tick_sidestep,    unit_tick_sidestep,     unit_tick_teleporting,
+    unit_tick_blown_up,      unit_tick_carried_off, unit_tick_struck_down,  unit_tick_hit,
+    unit_tick_hopping,       unit_tick_absorbed,    unit_tick_healed,       unit_tick_killed,
+    unit_tick_flung,         unit_tick_levelling,   unit_tick_resting,      unit_tick_recovering,
+    unit_tick_launched,      unit_tick_landing,     unit_move_to_target,
 };
 
 // ---------------------------------------------------------------- dispatch
@@ -382,24 +341,8 @@ void unit_step() {
     unit_dying = 1;
 }
 
-// Entries the things and special objects make; the states' own work comes
-// with their handlers.
+// Entries the things and special objects make.
 void unit_enter_carried_off() { unit_enter_state(37, 141); }
 void unit_enter_struck_down() {
     if (unit_enter_state(38, 142)) unit_current->counter = 100;
 }
-
-// Entries the things make, by the common rule; the states' own work comes
-// with their handlers.
-void unit_enter_blasted() {
-    if (!unit_enter_state(4, 0)) return;
-    UnitRecord* u = unit_current;
-    u->shift_steps = 0;
-    u->shift_period &= 0x80;
-    u->walk_countdown = 0;
-    u->counter = 0;
-    u->frame = 129;
-}
-void unit_enter_shot() { unit_enter_state(9, 122); }
-void unit_enter_blown_up() { unit_enter_state(36, 0); }
-void unit_enter_hit_by_thing() { unit_enter_state(39, 0); }

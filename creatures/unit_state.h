@@ -68,7 +68,7 @@ void unit_enter_hopping(int speed); // 40: a hop of 64 pixels
 void unit_enter_hopping_to();       // 40: to the target the neighbour search set
 void unit_enter_levelling();        // 45
 void unit_enter_resting();          // 46
-void unit_enter_ordered_move();     // 28
+void unit_enter_ordered_move();     // 28: target, carried kind unset; rising
 // A strike on the unit's cell: when the unit may be killed outright (43), it
 // hops to a free neighbour cell, or else drowns, or else is killed outright.
 void unit_escape_or_die();
@@ -100,9 +100,33 @@ constexpr bool unit_team_move_when_dying = false;
 void unit_enter_carried_off();
 void unit_enter_struck_down();
 
-// Entering the states things put a pogglet in, when the matrix allows it:
-// blasted (4), shot (9), blown up (36), hit by a thing (39).
-void unit_enter_blasted();
-void unit_enter_shot();
-void unit_enter_blown_up();
-void unit_enter_hit_by_thing();
+// Enter operations of the reaction states (each only when the matrix allows
+// it; callers set the causer and any delay first).
+void unit_enter_blasted();          // 4: the delay goes in the walk countdown after
+void unit_enter_held();             // 6
+void unit_enter_feature13_death();  // 7
+void unit_enter_area_trap_death();  // 8
+void unit_enter_shot();             // 9
+void unit_enter_sprung();           // 11
+void unit_enter_flung_short();      // 12
+void unit_enter_flung_medium();     // 13
+void unit_enter_feature4_death();   // 14
+void unit_enter_feature6_death();   // 19
+void unit_enter_feature7_death();   // 20
+void unit_enter_feature8_death();   // 21
+void unit_enter_drowning_fall();    // 22
+void unit_enter_knocked_down();     // 23
+// States 28-50.
+void unit_enter_carrying_invention();  // 50: the caller then sets target, kind and thing
+void unit_enter_held_by_hand();        // 29 (the single-player hand)
+void unit_enter_sidestep_blocked();    // 32
+void unit_enter_sidestep_right();      // 33
+void unit_enter_sidestep_left();       // 34
+void unit_enter_teleporting();         // 35: target set to the paired cell
+void unit_enter_blown_up();            // 36
+void unit_enter_hit_by_thing();        // 39
+void unit_enter_absorbed();            // 41
+void unit_enter_healed();              // 42
+void unit_enter_flung_far();           // 44
+void unit_enter_recovering();          // 47
+void unit_enter_launched();            // 48: target set, or x -1 for none

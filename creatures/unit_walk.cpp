@@ -8,6 +8,7 @@
 #include "creatures/unit_state.h"
 #include "interface/control.h"
 #include "interface/hand.h"
+#include "things/missile.h"
 #include "things/thing_spawn.h"
 #include "world/feature.h"
 #include "world/level.h"
@@ -382,15 +383,21 @@ void unit_reach_structure() {
 void unit_flight_pick(int range, int arc, int random) {
     UnitRecord* u = unit_current;
     if (!u) return;
-    // The target: as set (random 0), else drawn by the thrown objects' rule;
-    // until that rule serves creatures too a drawn hop lands where it began.
-    (void)range;
-    if (random) {
-        u->target_x = u->x;
-        u->target_y = u->y;
-    }
-    u->walk_countdown = u->x;
-    u->counter = u->y;
-    u->cooldown = 0;
-    u->shift_sign = static_cast<std::int8_t>(arc);
+    std::uint8_t kept_arc = 0;
+    missile_pick_target(range, arc, u->x, u->y, &u->walk_countdown, &u->counter, &u->target_x, &u->target_y,
+                        &kept_arc, &u->cooldown, random);
+    u->shift_sign = static_cast<std::int8_t>(kept_arc);
+}
+
+int unit_flight_step(int speed, void (*landing)()) {
+    UnitRecord* u = unit_current;
+    if (!u) return 1;
+    if (!missile_set_path(speed, u->walk_countdown, u->counter, u->target_x, u->target_y, &u->cooldown,
+                          static_cast<std::uint8_t>(u->shift_sign), &u->x, &u->y, &u->altitude, nullptr))
+        return 0;
+    // A creature comes down on the flight's end point.
+    u->x = u->target_x;
+    u->y = u->target_y;
+    if (landing) landing();
+    return 1;
 }

@@ -50,3 +50,6 @@ extern const std::array<UnitStepHandler, 4> unit_walk_dirs;
 // the shift sign): start here, progress 0; with random set a target is drawn
 // range pixels away.
 void unit_flight_pick(int range, int arc, int random);
+// One step of unit_current's flight at speed; on arrival landing runs (when
+// given) and the answer is 1.
+int unit_flight_step(int speed, void (*landing)());
