@@ -594,4 +594,32 @@ TEST_F(Objects, ChannelsStayOutOfTheWorldHash) {
     EXPECT_NE(world_hash(), before);
 }
 
+TEST_F(Objects, TheSameSceneFromTheSameSeedGivesTheSameWorld) {
+    level_graphics_index.level_carrier_flag = 1;
+    auto run = [&](std::uint32_t seed) {
+        for (SpecialObject& o : pool) o = SpecialObject{}, o.x = level_free_marker;
+        for (std::uint32_t i = 0; i <= thing_capacity; ++i) thing_pool[i] = Thing{}, thing_pool[i].x = level_free_marker;
+        object_serial_next = thing_serial_next = 0;
+        sim_srand(seed);
+        SpecialObject& m = *object_create_flying(160, 160, 0);
+        take(m, 0);
+        SpecialObject& g = *object_create_ground(100, 300, 1);
+        take(g, 1);
+        g.throttle = 30;
+        UnitRecord& flyer = world.add_unit(2, 165, 160, 1);
+        for (int f = 0; f < 120; ++f) {
+            sim_step_due = f % 2 ? 0xFF : 0;
+            if (flyer.state != 37) flyer.state = 28, flyer.altitude = 45, flyer.x = 165, flyer.y = 160;
+            g.target_heading = static_cast<std::int16_t>((g.heading + 15) % 360);
+            object_update_all();
+        }
+        const std::uint64_t h = world_hash();
+        flyer.x = level_free_marker;
+        object_owned.fill(nullptr);
+        return h;
+    };
+    const std::uint64_t a = run(7);
+    EXPECT_EQ(run(7), a);
+}
+
 }  // namespace
