@@ -34,3 +34,7 @@ void minimap_clamp() {
     c.overview_x = static_cast<std::int16_t>(x);
     c.overview_y = static_cast<std::int16_t>(y);
 }
+
+// The options panel's hiding of the overview window comes with that panel.
+void minimap_hide_save() {}
+void minimap_hide_restore() {}

@@ -12,3 +12,7 @@ extern std::int16_t minimap_frame_h;
 void minimap_resize(int w, int h);
 // Keeps the current row's window inside the free screen area.
 void minimap_clamp();
+// Hides the current row's overview window while the options panel is open,
+// keeping whether it was shown, and restores it afterwards.
+void minimap_hide_save();
+void minimap_hide_restore();

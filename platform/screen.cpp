@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "creatures/invention_bar.h"
 #include "interface/control.h"
 #include "interface/panel.h"
 #include "platform/data.h"
@@ -27,7 +28,7 @@ void read_whole(std::FILE* file) {
 }  // namespace
 
 std::array<LayoutReader, layout_table_count> layout_readers = {
-    read_whole<LayoutTable::gen>,   panel_read_layout, read_whole<LayoutTable::isize>,
+    read_whole<LayoutTable::gen>,   panel_read_layout, invention_read_isize,
     read_whole<LayoutTable::hsize>, read_whole<LayoutTable::tsize>, read_whole<LayoutTable::asize>,
     read_whole<LayoutTable::osize>,
 };

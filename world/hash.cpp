@@ -110,7 +110,13 @@ std::uint64_t world_hash() {
                   [](const UnitRecord& u) { return u.x == level_free_marker; }, unit_write);
     }
     add_array(h, building_array, building_array ? static_cast<std::uint32_t>(level_building_capacity) + 1u : 0u,
-              [](const Building& b) { return b.cell_x == level_free_marker; }, building_write);
+              [](const Building& b) { return b.cell_x == level_free_marker; },
+              [](ByteWriter& w, const Building& b) {
+                  // The invention a building works on is its owner's machine's own.
+                  Building shared = b;
+                  shared.invention = invention_kind_none;
+                  building_write(w, shared);
+              });
     // Things: the live ones of the used part, with their slots.
     for (std::uint32_t i = 0; thing_pool && i < thing_capacity && thing_pool[i].x != level_free_marker; ++i) {
         if (!thing_pool[i].active) continue;
@@ -169,9 +175,8 @@ std::uint64_t world_hash() {
             h.u32(i);
             add_record(h, tile_anim_array[i], tile_anim_write);
         }
-    for (int t = 0; t < 4; ++t)
-        for (int s = 0; invention_slot_lists[static_cast<std::size_t>(t)] && s < invention_slot_count; ++s)
-            add_record(h, invention_slot_lists[static_cast<std::size_t>(t)][s], invention_slot_write);
+    // The research state (slots, pools, stocks, value D) is kept only on the
+    // machine of the player who assigns and uses it, so it is left out.
 
     if (map_cells)
         for (std::uint32_t i = 0; i < map_cell_count; ++i) h.u16(world_hash_tile(map_cells[i]));
@@ -181,7 +186,6 @@ std::uint64_t world_hash() {
         h.i32(stats_energy[p]);
         h.i32(stats_value_b[p]);
         h.i32(stats_value_c[p]);
-        h.i32(stats_value_d[p]);
         h.bytes(panel_tool_available[p].data(), panel_tool_available[p].size());
         h.i32(game_team_unit_count[p]);
         h.u8(level_player_present[p]);

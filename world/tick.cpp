@@ -227,6 +227,9 @@ int tally_building(const Building& b) {
     for (std::size_t k = 0; k < 4; ++k) {
         const int n = b.inside[k] + b.assigned[k] + b.leaving[k];
         total += n;
+        team_class_occupants[b.owner][k] = static_cast<std::uint16_t>(team_class_occupants[b.owner][k] + n);
+        if (b.damaged)
+            team_damaged_class_occupants[b.owner][k] = static_cast<std::uint16_t>(team_damaged_class_occupants[b.owner][k] + n);
         if (standing && n > 0 && b.type < building_type_count) ++s.occupied[b.type][k];
     }
     if (b.damaged && total > 0 && b.type < building_type_count) ++s.damaged_buildings[b.type];
@@ -246,6 +249,8 @@ void stats_tick_buildings() {
     }
     stats_soldier_supply.fill(0);
     stats_buildings_holding.fill(0);
+    for (auto& row : team_class_occupants) row.fill(0);
+    for (auto& row : team_damaged_class_occupants) row.fill(0);
     if (!building_array) return;
     std::int32_t i = 0;
     while (building_array[i].cell_x != level_free_marker) {
