@@ -16,6 +16,7 @@ std::function<int(const char*, const char*, unsigned)> box_presenter;
 std::vector<int> buttons_of(unsigned flags) {
     switch (flags & 0xF) {
         case host_box_ok_cancel: return {host_answer_ok, host_answer_cancel};
+        case host_box_abort_retry_ignore: return {host_answer_abort, host_answer_retry, host_answer_ignore};
         case host_box_yes_no_cancel: return {host_answer_yes, host_answer_no, host_answer_cancel};
         case host_box_yes_no: return {host_answer_yes, host_answer_no};
         case host_box_retry_cancel: return {host_answer_retry, host_answer_cancel};
@@ -67,6 +68,8 @@ const char* label_of(int a) {
         case host_answer_ok: return "OK";
         case host_answer_cancel: return "Cancel";
         case host_answer_retry: return "Retry";
+        case host_answer_abort: return "Abort";
+        case host_answer_ignore: return "Ignore";
         case host_answer_yes: return "Yes";
         case host_answer_no: return "No";
         default: return "?";

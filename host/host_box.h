@@ -7,6 +7,7 @@
 // Buttons (low four bits) and icons.
 constexpr unsigned host_box_ok = 0x0;
 constexpr unsigned host_box_ok_cancel = 0x1;
+constexpr unsigned host_box_abort_retry_ignore = 0x2;
 constexpr unsigned host_box_yes_no_cancel = 0x3;
 constexpr unsigned host_box_yes_no = 0x4;
 constexpr unsigned host_box_retry_cancel = 0x5;

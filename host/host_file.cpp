@@ -118,6 +118,60 @@ std::string host_path(std::string_view name) {
     return base.string();
 }
 
+std::string host_drive_form(std::string_view local) {
+    std::error_code ec;
+    const fs::path abs = fs::absolute(fs::path(local), ec).lexically_normal();
+    std::string best_rest;
+    char best = 0;
+    std::size_t best_len = 0;
+    for (char l = 'A'; l <= 'Z'; ++l) {
+        char name[] = "DRIVE_X";
+        name[6] = l;
+        const char* v = host_setting(name);
+        if (l != 'Z' && l != 'C' && !(v && *v)) continue;
+        const std::string root = host_drive_root(l);
+        if (root.empty()) continue;
+        const fs::path r = fs::absolute(fs::path(root), ec).lexically_normal();
+        std::string rs = r.string();
+        while (rs.size() > 1 && rs.back() == '/') rs.pop_back();
+        const std::string as = abs.string();
+        const bool inside = rs == "/" ? !as.empty() && as[0] == '/'
+                                      : as.compare(0, rs.size(), rs) == 0 && (as.size() == rs.size() || as[rs.size()] == '/');
+        if (!inside) continue;
+        const std::size_t len = rs == "/" ? 0 : rs.size();
+        if (best && len <= best_len) continue;
+        best = l;
+        best_len = len;
+        best_rest = as.substr(len);
+    }
+    if (!best) return {};
+    std::string out = std::string(1, best) + ":";
+    for (char c : best_rest) out.push_back(c == '/' ? '\\' : c);
+    while (out.size() > 3 && out.back() == '\\') out.pop_back();
+    if (out.size() == 2) out.push_back('\\');
+    return out;
+}
+
+bool host_copy_execute_permission(std::string_view from, std::string_view to) {
+    const std::string a = host_path(from), b = host_path(to);
+    if (a.empty() || b.empty()) return false;
+    std::error_code ec;
+    const fs::perms src = fs::status(a, ec).permissions();
+    if (ec) return false;
+    fs::perms dst = fs::status(b, ec).permissions();
+    if (ec) return false;
+    const fs::perms exec = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    dst &= ~exec;
+    // Execute wherever the copy may be read and the original may be run.
+    if ((src & fs::perms::owner_exec) != fs::perms::none) dst |= fs::perms::owner_exec;
+    if ((src & fs::perms::group_exec) != fs::perms::none && (dst & fs::perms::group_read) != fs::perms::none)
+        dst |= fs::perms::group_exec;
+    if ((src & fs::perms::others_exec) != fs::perms::none && (dst & fs::perms::others_read) != fs::perms::none)
+        dst |= fs::perms::others_exec;
+    fs::permissions(b, dst, ec);
+    return !ec;
+}
+
 std::FILE* host_fopen(std::string_view name, const char* mode) {
     const std::string p = host_path(name);
     if (p.empty()) return nullptr;

@@ -22,6 +22,16 @@ std::string host_path(std::string_view name);
 // The folder that a drive letter stands for, or empty when it is unknown.
 std::string host_drive_root(char letter);
 
+// The Windows-style name of a local path through the drive table: the drive
+// whose folder is the longest prefix of the absolute path wins ("/media/disc"
+// is "Z:\media\disc" unless a drive stands for a folder nearer to it). No
+// trailing backslash except after a bare drive ("Z:\").
+std::string host_drive_form(std::string_view local);
+
+// Gives the file the same execute permission as from (a copied program
+// stays a program); false when either cannot be reached.
+bool host_copy_execute_permission(std::string_view from, std::string_view to);
+
 std::FILE* host_fopen(std::string_view name, const char* mode);
 // Size of a regular file in bytes, or -1 when it does not exist.
 std::int64_t host_file_size(std::string_view name);

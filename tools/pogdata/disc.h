@@ -75,6 +75,11 @@ void disc_write_levels(const Disc& disc);
 // "CLOUDS" and each graphics set's block animations (tools/pogdata/disc_env.cpp).
 void disc_write_env(const Disc& disc);
 Bytes disc_clouds_picture();
+// The installer's medium: setup script, installed files, "directx" folder and
+// backdrop picture (tools/pogdata/disc_setup.cpp).
+void disc_write_setup(const Disc& disc);
+std::string disc_setup_script();
+std::string disc_setup_readme();
 // The tunes (tools/pogdata/disc_music.cpp).
 void disc_write_music(const Disc& disc);
 // The animations (tools/pogdata/disc_flc.cpp).
