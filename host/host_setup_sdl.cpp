@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/host_box.h"
 #include "host/host_file.h"
 #include "host/host_sdl.h"
 
@@ -36,8 +37,15 @@ constexpr ImGuiWindowFlags dialog_flags =
 
 bool ensure_window(const char* title) {
     if (window) return true;
-    window = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
-                              SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_ALLOW_HIGHDPI);
+    // The size of the screen, borderless at its top left corner: a full-screen
+    // backdrop even where no window manager makes it one.
+    SDL_DisplayMode mode{};
+    int w = 640, h = 480;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0) {
+        w = mode.w;
+        h = mode.h;
+    }
+    window = SDL_CreateWindow(title ? title : "", 0, 0, w, h, SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
     if (!window) {
         std::fprintf(stderr, "installer: cannot open a window: %s\n", SDL_GetError());
         host_exit(1);
@@ -48,6 +56,8 @@ bool ensure_window(const char* title) {
         std::fprintf(stderr, "installer: cannot draw in the window: %s\n", SDL_GetError());
         host_exit(1);
     }
+    SDL_RaiseWindow(window);
+    SDL_SetWindowInputFocus(window);
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;
@@ -61,8 +71,21 @@ bool ensure_window(const char* title) {
 // One frame: events, the backdrop, the progress dialog, then the dialog drawn
 // by draw (if any).
 void frame(const std::function<void()>& draw) {
+    // The GUI reads keys as held or not at each frame, so a key released in
+    // the frame it was pressed in is released only at the next one.
+    static std::vector<SDL_Event> held_back;
+    std::vector<SDL_Event> releases;
+    releases.swap(held_back);
+    for (const SDL_Event& r : releases) ImGui_ImplSDL2_ProcessEvent(&r);
+    std::vector<SDL_Scancode> pressed;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_KEYDOWN) pressed.push_back(e.key.keysym.scancode);
+        if (e.type == SDL_KEYUP &&
+            std::find(pressed.begin(), pressed.end(), e.key.keysym.scancode) != pressed.end()) {
+            held_back.push_back(e);
+            continue;
+        }
         ImGui_ImplSDL2_ProcessEvent(&e);
         // The backdrop cannot be closed: close requests are ignored.
     }
@@ -150,6 +173,39 @@ std::string child_of(const std::string& folder, const std::string& name) {
     return (folder.size() > 3 || folder.back() != '\\' ? folder + "\\" : folder) + name;
 }
 
+// A message box drawn on the backdrop, over the progress dialog.
+int box_on_backdrop(const char* text, const char* caption, unsigned flags) {
+    std::vector<std::pair<int, const char*>> buttons;
+    switch (flags & 0xF) {
+        case host_box_ok_cancel: buttons = {{host_answer_ok, "OK"}, {host_answer_cancel, "Cancel"}}; break;
+        case host_box_abort_retry_ignore:
+            buttons = {{host_answer_abort, "Abort"}, {host_answer_retry, "Retry"}, {host_answer_ignore, "Ignore"}};
+            break;
+        case host_box_yes_no_cancel:
+            buttons = {{host_answer_yes, "Yes"}, {host_answer_no, "No"}, {host_answer_cancel, "Cancel"}};
+            break;
+        case host_box_yes_no: buttons = {{host_answer_yes, "Yes"}, {host_answer_no, "No"}}; break;
+        case host_box_retry_cancel: buttons = {{host_answer_retry, "Retry"}, {host_answer_cancel, "Cancel"}}; break;
+        default: buttons = {{host_answer_ok, "OK"}};
+    }
+    int answer = 0;
+    const std::string title = std::string(caption && *caption ? caption : " ") + "##box";
+    modal([&](bool& done) {
+        ImGui::Begin(title.c_str(), nullptr, dialog_flags);
+        ImGui::TextUnformatted(text ? text : "");
+        ImGui::Spacing();
+        for (std::size_t i = 0; i < buttons.size(); ++i) {
+            if (i > 0) ImGui::SameLine();
+            if (ImGui::Button(buttons[i].second, ImVec2(80, 0))) answer = buttons[i].first;
+        }
+        if (key(ImGuiKey_Enter)) answer = buttons.front().first;
+        if (key(ImGuiKey_Escape) && buttons.size() > 1) answer = buttons.back().first;
+        ImGui::End();
+        done = answer != 0;
+    });
+    return answer;
+}
+
 }  // namespace
 
 void host_setup_sdl_open(const char* title, const std::uint8_t* pixels, int width, int height,
@@ -169,11 +225,13 @@ void host_setup_sdl_open(const char* title, const std::uint8_t* pixels, int widt
             SDL_UpdateTexture(picture, nullptr, rgba.data(), width * 4);
         }
     }
+    host_box_set_presenter(box_on_backdrop);
     frame(nullptr);
 }
 
 void host_setup_sdl_close() {
     if (!window) return;
+    host_box_set_presenter(nullptr);
     if (gui_started) {
         ImGui_ImplSDLRenderer_Shutdown();
         ImGui_ImplSDL2_Shutdown();
