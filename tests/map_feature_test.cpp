@@ -45,7 +45,7 @@ TEST(MapTouchFeature, FeatureTilesReachTheFeatureWithTheFootCellAndSubCell) {
     MapFeature sentinel{};
     for (const Case& c : cases) {
         IssueWorld world(8, 8);
-        Features features({feature(2, 3, 1, 0, 0)});
+        Features features({feature(2, 3, 1, 0, 5)});  // type 5: units never set it off
         world.map.at(3, 3) = c.tile;
         UnitRecord& u = world.add_unit(0, 3 * 16 + 1 - 8, 3 * 16 + 6 - 15, 0);  // foot at sub-cell (1, 6)
         unit_current = &u;

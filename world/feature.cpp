@@ -67,22 +67,6 @@ void feature_delete_current() {
     feature_array[feature_capacity].cell_x = level_free_marker;
 }
 
-namespace {
-
-// The types' touch effects come with the feature types; until then a touch
-// finds its feature and changes nothing.
-void feature_touch_none() {}
-
-}  // namespace
-
-const std::array<FeatureHandler, feature_type_count> feature_touch_handlers{
-    feature_touch_none, feature_touch_none, feature_touch_none, feature_touch_none, feature_touch_none,
-    feature_touch_none, feature_touch_none, feature_touch_none, feature_touch_none, feature_touch_none,
-    feature_touch_none, feature_touch_none, feature_touch_none, feature_touch_none, feature_touch_none,
-    feature_touch_none, feature_touch_none, feature_touch_none, feature_touch_none, feature_touch_none,
-    feature_touch_none,
-};
-
 void feature_enter(std::uint8_t skip_position_test) {
     FeatureProbe& p = feature_probe;
     p.used_up = 0;
@@ -107,11 +91,60 @@ void feature_enter(std::uint8_t skip_position_test) {
     if (p.used_up) feature_delete_current();
 }
 
-// The types' object handlers come with the feature types; until then an
-// object finds its feature and nothing happens.
 void feature_object_check() {
     feature_probe.used_up = 0;
     feature_find_at();
     if (!feature_current) return;
+    if (feature_current->type < feature_type_count) feature_object_handlers[feature_current->type]();
     if (feature_probe.used_up) feature_delete_current();
+}
+
+void feature_apply(std::uint8_t player) {
+    feature_probe.used_up = 0;
+    feature_find_at();
+    if (!feature_current) return;
+    feature_probe.player = player;
+    if (feature_current->type < feature_type_count) feature_use_handlers[feature_current->type]();
+    if (feature_probe.used_up) feature_delete_current();
+}
+
+MapFeature* feature_free_slot = nullptr;
+
+void feature_find_free() {
+    feature_free_slot = nullptr;
+    if (!feature_array) return;
+    for (int i = 0; i < feature_capacity; ++i) {
+        if (feature_array[i].cell_x == level_free_marker) {
+            feature_free_slot = &feature_array[i];
+            return;
+        }
+    }
+}
+
+int feature_add(std::int16_t x, std::int16_t y, std::uint8_t w, std::uint8_t h, std::uint8_t type,
+                std::uint8_t uses, std::int16_t animation, std::uint8_t param) {
+    feature_find_free();
+    if (!feature_free_slot) return 0;
+    MapFeature& f = *feature_free_slot;
+    f.cell_x = x;
+    f.cell_y = y;
+    f.w = w;
+    f.h = h;
+    f.type = type;
+    f.uses = uses;
+    f.animation = animation;
+    f.param = param;
+    // A slot freed by a deletion still holds the link of the record copied
+    // into it; a new feature starts unlinked.
+    f.linked_cell_x = -1;
+    f.linked_cell_y = -1;
+    return 1;
+}
+
+std::uint16_t level_units_sent = 0;
+std::uint8_t level_unit_sent_on = 0;
+
+void feature_level_reset() {
+    level_units_sent = 0;
+    level_unit_sent_on = 0;
 }

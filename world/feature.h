@@ -57,10 +57,51 @@ void feature_find_at();
 // down one place.
 void feature_delete_current();
 
-// What a unit touching a feature of each type does; run with unit_current and
-// feature_current set.
+// The three handler tables, indexed by type, each run with feature_current
+// set: a unit touching the feature (unit_current), a direct use, and a
+// special object over it (object_current).
 using FeatureHandler = void (*)();
 extern const std::array<FeatureHandler, feature_type_count> feature_touch_handlers;
+extern const std::array<FeatureHandler, feature_type_count> feature_use_handlers;
+extern const std::array<FeatureHandler, feature_type_count> feature_object_handlers;
+
+// The first free record below the capacity (null when none).
+extern MapFeature* feature_free_slot;
+void feature_find_free();
+// Stores a feature in the free slot: cell rectangle, type, uses, animation
+// and owner; the linked cell becomes -1, -1. 1 stored, 0 when full.
+int feature_add(std::int16_t x, std::int16_t y, std::uint8_t w, std::uint8_t h, std::uint8_t type,
+                std::uint8_t uses, std::int16_t animation, std::uint8_t param);
+// A direct use of the feature at the probe cell on behalf of player; a
+// used-up feature is removed.
+void feature_apply(std::uint8_t player);
+// Starts (or restarts a held) tile animation of the kind given on
+// feature_current; 0 when one is already running or none is free.
+int feature_start_anim(std::uint8_t kind);
+// Steps of the countdown animation after which a used-up trap's cell turns to
+// ground.
+constexpr std::int16_t feature_countdown_steps = 19;
+// Where a unit caught by a type-4 trap is held, from the feature's top-left
+// pixel: over the middle of its 2 x 2 cells, where its frames are drawn.
+constexpr std::int16_t feature4_unit_dx = 8;
+constexpr std::int16_t feature4_unit_dy = 8;
+// Damage of a mine's strike on a building beside it.
+constexpr std::uint8_t feature_strike_damage = 20;
+// A mine of type 2 has gone off: the buildings and hidden blocks around it.
+void feature_use_type2();
+// Opens the 2 x 2 block of tiles 1276..1279 whose top-left cell is given: a
+// portal, or plain ground while a timed challenge of mode 4 counts blocks down.
+void feature_open_block(std::int16_t cell_x, std::int16_t cell_y);
+// The single-player edition's hit of building_current by a mine's strike on
+// behalf of player (its network form queues the building-hit order).
+void feature_strike_building_solo(std::uint8_t player);
+
+// Units sent on to another level through portals in this level, and whether
+// any was; reset at level start.
+constexpr int feature_portal_level_limit = 40;
+extern std::uint16_t level_units_sent;
+extern std::uint8_t level_unit_sent_on;
+void feature_level_reset();
 
 // unit_current touches the feature at the probe cell; with skip non-zero the
 // type's position window is not tested.

@@ -659,6 +659,7 @@ void level_alloc_features() {
     feature_capacity = level_settings.features_max();
     feature_array = pool_alloc_array<MapFeature>(std::uint32_t{feature_capacity} + 1);
     for (std::uint32_t i = 0; i <= feature_capacity; ++i) feature_array[i].cell_x = level_free_marker;
+    feature_level_reset();
 }
 
 void level_alloc_invention_slots() {
