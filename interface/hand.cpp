@@ -1,13 +1,26 @@
 #include "interface/hand.h"
 
+#include "interface/control.h"
 #include "platform/sfx.h"
 #include "things/thing.h"
 #include "things/thing_spawn.h"
+#include "world/tick.h"
 
 HandHeld hand_held[4];
+const std::array<std::uint8_t, hand_kind_count> hand_hold_costs{0, 0, 0, 20, 40, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+std::array<std::uint8_t, 4> hand_press_frames{};
+std::uint32_t hand_ground_key = 1;
 
-// Not built yet: the pass has nothing to run until its module lands.
-void hand_cooldown_tick() {}
+void hand_reset() {
+    for (HandHeld& h : hand_held) h = HandHeld{};
+    hand_press_frames.fill(0);
+}
+
+void hand_cooldown_tick() {
+    if (!control_current || !sim_step_due || !control_current->hand_cooling) return;
+    if (control_current->hand_cooldown > 0) --control_current->hand_cooldown;
+    if (control_current->hand_cooldown <= 0) control_current->hand_cooling = 0;
+}
 
 namespace {
 constexpr int burst_dx[8] = {0, -8, -16, 8, -4, -12, 4, 12};
@@ -16,7 +29,7 @@ constexpr int burst_dy[8] = {4, 0, -4, 0, 4, 0, -4, 0};
 
 int hand_drop_burst(int count, int flag) {
     Thing* t = thing_current;
-    // The carrier test of the player's own hand comes with the hand's module.
+    // The carrier test of the player's own hand comes with the single-player hand.
     if (!t || flag != 1) return 0;
     t->active = 0;
     const int n = count < 8 ? count : 8;

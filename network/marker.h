@@ -34,4 +34,14 @@ FeedbackMarker* marker_find_state(std::uint8_t state);
 // Places a marker (counter 0, phase 0) at (x, y); nothing when none is free.
 void marker_place(std::int16_t x, std::int16_t y, std::uint8_t state, std::uint8_t frame, std::uint8_t sub_kind);
 
+// The first marker in state 4 or 7 (a creature held), or null.
+FeedbackMarker* marker_find_state_4_or_7();
+// The first marker of a held thing (states 9..15, 17, 19, 23..29) with the key.
+FeedbackMarker* marker_find_by_key(std::uint32_t key);
+// The first marker of a held piece of ground (states 16, 18, 20, 21) that
+// still follows its pointer (held 1).
+FeedbackMarker* marker_find_held();
+// The marker becomes the idle hand pointer (state 22, frame 77).
+void marker_set_idle_pointer(FeedbackMarker& m);
+
 void marker_update_all();
