@@ -62,6 +62,10 @@ bool ensure_window(const char* title) {
     ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;
     ImGui::StyleColorsClassic();
+    // Dialogs are opaque: nothing of the picture or the progress dialog shows
+    // through them.
+    for (ImGuiCol c : {ImGuiCol_WindowBg, ImGuiCol_ChildBg, ImGuiCol_PopupBg, ImGuiCol_FrameBg})
+        ImGui::GetStyle().Colors[c].w = 1.0f;
     ImGui_ImplSDL2_InitForSDLRenderer(window);
     ImGui_ImplSDLRenderer_Init(renderer);
     gui_started = true;
@@ -355,27 +359,31 @@ int host_setup_sdl_makedir(std::string& name, std::size_t limit) {
 int host_setup_sdl_directx(unsigned& ticked, const std::function<void()>& readme) {
     ensure_window(nullptr);
     int answer = -1;
-    modal([&](bool& done) {
+    while (answer < 0) {
         bool want_readme = false;
-        ImGui::Begin("DirectX 2 Installation", nullptr, dialog_flags);
-        ImGui::PushTextWrapPos(380);
-        ImGui::TextUnformatted(
-            "There have been reported problems on some machines with DirectX 2 installation. Please click on the "
-            "Read Me button before installation!");
-        ImGui::PopTextWrapPos();
-        bool draw = ticked & 1, play = ticked & 2, sound = ticked & 4;
-        ImGui::Checkbox("Install Direct Draw", &draw);
-        ImGui::Checkbox("Install Direct Play", &play);
-        ImGui::Checkbox("Install Direct Sound", &sound);
-        ticked = (draw ? 1u : 0u) | (play ? 2u : 0u) | (sound ? 4u : 0u);
-        if (ImGui::Button("Read Me")) want_readme = true;
-        ImGui::SameLine();
-        if (ImGui::Button("Continue") || key(ImGuiKey_Enter)) answer = 1;
-        if (key(ImGuiKey_Escape)) answer = 0;
-        ImGui::End();
-        if (want_readme) readme();
-        done = answer >= 0;
-    });
+        frame([&] {
+            ImGui::Begin("DirectX 2 Installation", nullptr, dialog_flags);
+            ImGui::PushTextWrapPos(380);
+            ImGui::TextUnformatted(
+                "There have been reported problems on some machines with DirectX 2 installation. Please click on "
+                "the Read Me button before installation!");
+            ImGui::PopTextWrapPos();
+            bool draw = ticked & 1, play = ticked & 2, sound = ticked & 4;
+            ImGui::Checkbox("Install Direct Draw", &draw);
+            ImGui::Checkbox("Install Direct Play", &play);
+            ImGui::Checkbox("Install Direct Sound", &sound);
+            ticked = (draw ? 1u : 0u) | (play ? 2u : 0u) | (sound ? 4u : 0u);
+            if (ImGui::Button("Read Me")) want_readme = true;
+            ImGui::SameLine();
+            if (ImGui::Button("Continue") || key(ImGuiKey_Enter)) answer = 1;
+            if (key(ImGuiKey_Escape)) answer = 0;
+            ImGui::End();
+        });
+        // The read-me runs its own frames, so it opens between two of this
+        // dialog's.
+        if (want_readme && answer < 0) readme();
+        SDL_Delay(10);
+    }
     return answer;
 }
 
