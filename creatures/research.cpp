@@ -19,7 +19,6 @@ std::array<std::uint8_t, 4> invention_list_offset{};
 std::array<std::uint8_t, 4> invention_pending_31{};
 std::array<std::uint8_t, 4> invention_pending_36_38{};
 std::array<std::array<std::uint8_t, 8>, 4> invention_bar_enabled{};
-std::array<InventionEffect, invention_kind_count> invention_effects{};
 std::int16_t invention_use_x = 0;
 std::int16_t invention_use_y = 0;
 
@@ -105,14 +104,4 @@ void unit_blast_rect(std::uint8_t team) {
         }
     }
     unit_current = kept;
-}
-
-std::array<InventionPlacementCheck, invention_placement_class_count> invention_placement_checks{};
-
-int invention_check_placement(std::uint8_t kind, std::uint8_t team) {
-    if (kind >= invention_kind_count) return 0;
-    const std::uint8_t c = invention_defs[kind].placement_class;
-    if (c >= invention_placement_class_count) return 0;
-    const InventionPlacementCheck check = invention_placement_checks[c];
-    return check ? check(kind, team) : 1;
 }

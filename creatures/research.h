@@ -78,10 +78,3 @@ void invention_reset_all();
 // count, not already blasted), charged to team; the farther from the use
 // point, the later it is thrown.
 void unit_blast_rect(std::uint8_t team);
-
-// The placement checks by placement class (0..7), reading the use point; a
-// check answers 1 when the kind may be used there. An empty entry passes.
-using InventionPlacementCheck = int (*)(std::uint8_t kind, std::uint8_t team);
-extern std::array<InventionPlacementCheck, invention_placement_class_count> invention_placement_checks;
-// The check of the kind's placement class; a class outside 0..7 refuses.
-int invention_check_placement(std::uint8_t kind, std::uint8_t team);

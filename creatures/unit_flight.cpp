@@ -4,6 +4,7 @@
 
 #include "creatures/building.h"
 #include "creatures/lure.h"
+#include "creatures/invention_use.h"
 #include "creatures/research.h"
 #include "creatures/unit.h"
 #include "creatures/unit_frames.h"
@@ -338,6 +339,10 @@ void unit_arrive() {
         free_linked_thing(*u);
         if (ok) {
             unit_dying = 1;
+            // The check may have probed other cells of the footprint.
+            map_probe_x = invention_use_x;
+            map_probe_y = invention_use_y;
+            map_probe();
             const InventionEffect effect = invention_effects[static_cast<std::size_t>(kind)];
             if (effect) effect(u->team);
             unit_current = u;

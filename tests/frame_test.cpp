@@ -212,7 +212,8 @@ TEST(Frame, TheShakeMovesEveryViewOnOddFramesOnlyAndNeverAboveTheMap) {
     control_table[0].view_y = 2;
     control_table[3].view_y = 100;
     game_shake_active = 1;
-    game_shake_amplitude = 6;
+    game_shake_strength = 6;  // half-way through: the full strength
+    game_shake_length = 4;
     game_shake_left = 2;
     game_running = 1;
 

@@ -6,6 +6,7 @@
 
 #include "creatures/building.h"
 #include "creatures/lure.h"
+#include "creatures/invention_use.h"
 #include "creatures/research.h"
 #include "creatures/unit.h"
 #include "creatures/unit_flight.h"
@@ -548,7 +549,7 @@ TEST_F(Reactions, TheTwentiethDiversionEmptiesALureAndTheNextUnitReturnsKind47) 
     level_team_lure_things = {-1, -1, -1, -1};
 }
 
-int refuse_check(std::uint8_t, std::uint8_t) { return 0; }
+void refuse_check() { invention_check_ok = 0; }
 UnitRecord* effect_saw = nullptr;
 std::uint8_t effect_team = 9;
 void effect_rebinding(std::uint8_t team) {
@@ -594,7 +595,7 @@ TEST_F(Reactions, ACarrierUsesItsInventionOrWalksOnWithoutItsThing) {
         unit_current = &u;
         unit_remove_current();
     }
-    invention_placement_checks[1] = nullptr;
+    invention_placement_checks[1] = invention_check_open_area;
     invention_effects[31] = nullptr;
     invention_reset_all();
 }

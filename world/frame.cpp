@@ -1,5 +1,7 @@
 #include "world/frame.h"
 
+#include "creatures/invention_effects.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -155,7 +157,7 @@ void game_copy_view_origin() {
 void game_shake_begin() {
     shake_applied = 0;
     if (!game_shake_active || (game_frame_counter & 1) == 0) return;
-    shake_applied = game_shake_amplitude;
+    shake_applied = invention_event49_amplitude();
     for (PlayerControl& c : control_table) c.view_y = static_cast<std::int16_t>(c.view_y + shake_applied);
     if (game_running == 1 && game_shake_left > 0 && --game_shake_left == 0) {
         game_shake_active = 0;
