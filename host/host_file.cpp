@@ -199,3 +199,11 @@ bool host_make_folder(std::string_view name) {
     fs::create_directories(p, ec);
     return fs::is_directory(p, ec);
 }
+
+bool host_replace_file(std::string_view from, std::string_view to) {
+    const std::string a = host_path(from), b = host_path(to);
+    if (a.empty() || b.empty()) return false;
+    std::error_code ec;
+    fs::rename(a, b, ec);
+    return !ec;
+}

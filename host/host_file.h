@@ -38,3 +38,5 @@ std::int64_t host_file_size(std::string_view name);
 bool host_file_exists(std::string_view name);
 // Makes a folder and its parents (installer, tests); returns true when it exists.
 bool host_make_folder(std::string_view name);
+// Renames a file over another one (replacing it in one step); true on success.
+bool host_replace_file(std::string_view from, std::string_view to);
