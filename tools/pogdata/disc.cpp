@@ -1,4 +1,5 @@
 #include "tools/pogdata/disc.h"
+#include "tools/pogdata/disc_front.h"
 
 #include <cstdio>
 #include <cstring>
@@ -106,6 +107,7 @@ Disc disc_write_all(const fs::path& out) {
     disc_write_screens(disc);
     disc_write_shell(disc);
     disc_write_levels(disc);
+    disc_write_front(disc);
     disc_write_env(disc);
     disc_write_music(disc);
     disc_write_animations(disc);
