@@ -2,6 +2,12 @@
 
 #include "host/host.h"
 #include "world/level.h"
+#if !POG_EDITION_SOLO
+#include <cstdlib>
+
+#include "network/net.h"
+#include "network/sync.h"
+#endif
 
 std::uint8_t front_loaded = 0;
 std::uint8_t front_state = 0;
@@ -21,6 +27,17 @@ void front_run(std::uint8_t start) {
     if (start == 0 || start >= 5) return;
     front_load();
     level_number = front_first_level;
+#if !POG_EDITION_SOLO
+    // The host's choice while the front end has no level screen: the
+    // setting POGGLETS_LEVEL (0..109); the others take it in the exchange.
+    if (const char* v = host_setting("LEVEL"); v && *v && net_is_host) {
+        char* end = nullptr;
+        const long n = std::strtol(v, &end, 10);
+        if (end && *end == '\0' && n >= 0 && n <= 109) level_number = static_cast<std::uint16_t>(n);
+        else host_log("front: setting LEVEL=\"%s\" is not a level number", v);
+    }
+    if (net_directplay) net_start_sync();
+#endif
     front_state = 5;
     front_free();
     host_log("front: level %u chosen", static_cast<unsigned>(level_number));

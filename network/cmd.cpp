@@ -147,6 +147,9 @@ std::uint8_t cmd_is_duplicate(const Command& fresh, CommandList& list) {
     return cmd_find_duplicate(fresh, list) ? 1 : 0;
 }
 
+// ---------------------------------------------------------------- executors
+std::array<CmdExecutor, cmd_kind_count> cmd_executors{};
+
 // ---------------------------------------------------------------- issuing
 void cmd_begin(std::uint8_t kind, std::uint8_t player) {
     cmd_scratch = Command{};

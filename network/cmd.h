@@ -67,6 +67,11 @@ Command* cmd_find_duplicate(const Command& fresh, CommandList& list);
 // 1 when cmd_find_duplicate would find one.
 std::uint8_t cmd_is_duplicate(const Command& fresh, CommandList& list);
 
+// The executors, one per kind, run on every machine for every record of an
+// executed turn; a kind without one (null) changes nothing.
+using CmdExecutor = void (*)(Command& c);
+extern std::array<CmdExecutor, cmd_kind_count> cmd_executors;
+
 // Starts an order in cmd_scratch: zeroed, with the kind, the player, the
 // sub-turn game_tick_count mod turn_period and the stamp game_frame_counter.
 void cmd_begin(std::uint8_t kind, std::uint8_t player);

@@ -207,6 +207,10 @@ void game_frame() {
         turn_complete();
 #endif
     }
+#if !POG_EDITION_SOLO
+    // A key mismatch is shown to the local player as a tooltip.
+    if (net_status != 0) control_table[control_local_player & 3].tooltip_request = static_cast<std::int16_t>(net_status);
+#endif
     // 4.
     game_copy_view_origin();
     game_shake_begin();

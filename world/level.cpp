@@ -30,6 +30,9 @@
 #include "world/stats.h"
 #include "world/terrain.h"
 #include "world/tileanim.h"
+#if !POG_EDITION_SOLO
+#include "network/turn.h"
+#endif
 
 std::uint16_t level_number = 0;
 std::array<char, 17> level_title{};
@@ -927,9 +930,15 @@ void level_setup() {
     level_reset_missiles();
     particle_emitters_alloc(8);
     view_set_geometry();
+#if !POG_EDITION_SOLO
+    turn_init();
+#endif
 }
 
 void level_teardown() {
+#if !POG_EDITION_SOLO
+    turn_free();
+#endif
     level_free_units();
     pool_free(&object_pool);
     pool_free(&thing_pool);

@@ -386,9 +386,15 @@ void session_load_resources() {
     session_font_main.line_height = 40;
 
     tile_gfxanim_alloc();
+#if !POG_EDITION_SOLO
+    net_sync_load();
+#endif
 }
 
 void session_free_resources() {
+#if !POG_EDITION_SOLO
+    net_sync_free();
+#endif
     tile_gfxanim_free();
     pool_free(&pal_current);
     gfx_image_free(&data_loading_image);

@@ -112,6 +112,7 @@ Disc disc_write_all(const fs::path& out) {
     disc_write_music(disc);
     disc_write_animations(disc);
     disc_write_setup(disc);
+    disc_write_network(disc);
     disc_write_resources(out, disc);
 
     // The play folder: the data-path file, bare text with no terminator.

@@ -74,6 +74,9 @@ void disc_write_shell(const Disc& disc);
 void disc_write_levels(const Disc& disc);
 // "CLOUDS" and each graphics set's block animations (tools/pogdata/disc_env.cpp).
 void disc_write_env(const Disc& disc);
+// "NETWAIT", the synchronisation cells (tools/pogdata/disc_net.cpp).
+void disc_write_network(const Disc& disc);
+Bytes disc_sync_picture();
 Bytes disc_clouds_picture();
 // The installer's medium: setup script, installed files, "directx" folder and
 // backdrop picture (tools/pogdata/disc_setup.cpp).
