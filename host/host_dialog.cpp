@@ -75,8 +75,10 @@ struct ScriptState {
 
 // One step of the script for the open dialog; false when it has nothing left.
 bool script_step(HostDialog& d, ScriptState& st) {
-    const HostScriptLine* l = host_script_peek("dialog");
-    if (!l || l->args.size() < 2 || std::atoi(l->args[0].c_str()) != d.tmpl.id) return false;
+    const HostScriptLine* peeked = host_script_peek("dialog");
+    if (!peeked || peeked->args.size() < 2 || std::atoi(peeked->args[0].c_str()) != d.tmpl.id) return false;
+    const HostScriptLine copy = *peeked;  // taking the line frees it
+    const HostScriptLine* l = &copy;
     const std::string& what = l->args[1];
     const std::string arg = l->args.size() > 2 ? l->args[2] : "";
     const int line = l->line;

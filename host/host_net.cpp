@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <ifaddrs.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -173,6 +174,8 @@ struct Peer {
     double srtt = -1;
     double rttvar = 0;
     std::uint64_t rto = 100000;
+    std::uint32_t last_ack = 0;
+    int dup_acks = 0;
 };
 
 struct Received {
@@ -234,6 +237,10 @@ struct HostNet {
 
     std::uint16_t port = 0;
     std::uint32_t hub_address = 0;
+
+    // A member on this machine goes into a table as "the sender's machine"
+    // (ip 0), which every receiver reads as the address the table came from.
+    static std::uint32_t table_ip(const Addr& a) { return a.ip == 0x7f000001u ? 0 : a.ip; }
 
     void log_drop(const Addr& from, const char* why) {
         host_log("net: dropped a datagram from %s: %s", addr_text(from).c_str(), why);
@@ -375,6 +382,7 @@ struct HostNet {
         if (!(p->addr == from)) return log_drop(from, "a member's id from another address");
         p->last_heard = link->now();
         on_ack(*p, d.ack);
+        if (d.kind == k_ack) fast_resend(*p, d.ack);
         if (d.kind == k_bye) return remove_peer(p->id, "left the session");
         if (d.kind != k_data) return;
         if (d.seq == 0 || d.body.empty()) return log_drop(from, "empty data");
@@ -395,6 +403,9 @@ struct HostNet {
             if (!p) return;
             auto it = p->ahead.find(p->recv_next);
             if (it == p->ahead.end()) return;
+            // A full receive queue takes nothing more and acknowledges
+            // nothing more: the sender keeps it and sends it again later.
+            if (received.size() >= bounded_received) return;
             std::vector<std::uint8_t> body = std::move(it->second);
             p->ahead.erase(it);
             ++p->recv_next;
@@ -406,7 +417,6 @@ struct HostNet {
         const std::uint8_t sub = body[0];
         if (sub == sub_message) {
             if (body.size() - 1 > host_net_max_message) return log_drop(p.addr, "message too long");
-            if (received.size() >= bounded_received) return log_drop(p.addr, "receive queue full");
             received.push_back({p.id, std::vector<std::uint8_t>(body.begin() + 1, body.end())});
         } else if (sub == sub_player_added) {
             Reader r{body.data() + 1, body.size() - 1};
@@ -416,6 +426,7 @@ struct HostNet {
             a.port = r.u16();
             const std::string name = r.text(name_field);
             if (!r.ok || id == 0) return log_drop(p.addr, "bad player announcement");
+            if (a.ip == 0) a.ip = p.addr.ip;  // on the announcer's machine
             if (peer_by_id(id) || id == own_id) return;
             add_peer(id, a, name);
             system_message(host_net_system_player_added, id);
@@ -440,10 +451,30 @@ struct HostNet {
                     p.srtt = 0.875 * p.srtt + 0.125 * sample;
                 }
                 p.rto = std::clamp(static_cast<std::uint64_t>(p.srtt + 4 * p.rttvar), std::uint64_t{10000},
-                                   std::uint64_t{1000000});
+                                   std::uint64_t{400000});
             }
             p.unacked.pop_front();
         }
+    }
+
+    // Acknowledgements that repeat while data waits mean the receiver holds
+    // later messages and lacks the first: it goes again at once.
+    void fast_resend(Peer& p, std::uint32_t ack) {
+        if (p.unacked.empty() || p.unacked.front().tries < 0) return;
+        if (ack != p.last_ack) {
+            p.last_ack = ack;
+            p.dup_acks = 0;
+            return;
+        }
+        if (++p.dup_acks < 2) return;
+        p.dup_acks = 0;
+        Unacked& u = p.unacked.front();
+        const std::uint64_t now = link->now();
+        if (now - u.last_sent < 5000) return;
+        u.last_sent = now;
+        ++u.tries;
+        transmit(p.addr, u.bytes);
+        p.last_sent = now;
     }
 
     void on_enum_request(const Addr& from, const HostNetDatagram& d) {
@@ -516,7 +547,7 @@ struct HostNet {
                 // Everyone else learns of it first, then the new player gets the table.
                 std::vector<std::uint8_t> note;
                 put32(note, id);
-                put32(note, from.ip);
+                put32(note, table_ip(from));
                 put16(note, from.port);
                 put_text(note, name, name_field);
                 for (auto& p : peers) send_reliable(p, sub_player_added, note.data(), note.size());
@@ -545,7 +576,7 @@ struct HostNet {
         }
         for (const Peer* p : others) {
             put32(b, p->id);
-            put32(b, p->addr.ip);
+            put32(b, table_ip(p->addr));
             put16(b, p->addr.port);
             put_text(b, p->name, name_field);
         }
@@ -576,6 +607,7 @@ struct HostNet {
             m.a.port = r.u16();
             m.name = r.text(name_field);
             if (m.a.ip == 0 && m.a.port == 0) m.a = from;
+            if (m.a.ip == 0) m.a.ip = from.ip;  // on the sender's machine
             members.push_back(m);
         }
         if (!r.ok) return log_drop(from, "short member table");
@@ -602,7 +634,7 @@ struct HostNet {
                     p.last_sent = now;
                     continue;
                 }
-                const std::uint64_t backoff = p.rto << std::min(u.tries, 2);
+                const std::uint64_t backoff = p.rto << std::min(u.tries, 1);
                 if (now - u.last_sent >= backoff) {
                     u.last_sent = now;
                     ++u.tries;
@@ -708,6 +740,7 @@ struct UdpLink : Link {
     std::uint16_t port = 0;
     HostNetUdpOptions options;
     std::vector<Addr> extra;
+    std::set<std::uint32_t> local_ips;
 
     explicit UdpLink(const HostNetUdpOptions& o) : options(o) {
         fd = ::socket(AF_INET, SOCK_DGRAM, 0);
@@ -728,6 +761,13 @@ struct UdpLink : Link {
         sockaddr_in sa{};
         socklen_t len = sizeof sa;
         if (::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len) == 0) port = ntohs(sa.sin_port);
+        ifaddrs* list = nullptr;
+        if (::getifaddrs(&list) == 0) {
+            for (ifaddrs* i = list; i; i = i->ifa_next)
+                if (i->ifa_addr && i->ifa_addr->sa_family == AF_INET)
+                    local_ips.insert(ntohl(reinterpret_cast<sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr));
+            ::freeifaddrs(list);
+        }
         if (!o.host_address.empty()) {
             Addr a;
             if (parse_address(o.host_address, a)) extra.push_back(a);
@@ -778,6 +818,8 @@ struct UdpLink : Link {
         if (n < 0) return false;
         from.ip = ntohl(sa.sin_addr.s_addr);
         from.port = ntohs(sa.sin_port);
+        // This machine's own addresses are all one: its loopback.
+        if ((from.ip >> 24) == 127 || local_ips.count(from.ip)) from.ip = 0x7f000001u;
         bytes.assign(buf, buf + n);
         return true;
     }
@@ -1103,6 +1145,13 @@ bool host_net_pending(HostNet* net, std::uint32_t wait_ms) {
         net->pump();
     }
     return !net->received.empty();
+}
+
+void host_net_idle(HostNet* net, std::uint32_t wait_ms) {
+    if (!net) return;
+    net->pump();
+    net->link->wait(static_cast<std::uint64_t>(wait_ms) * 1000);
+    net->pump();
 }
 
 bool host_net_receive(HostNet* net, std::uint32_t& from, std::uint8_t* buffer, std::size_t capacity,

@@ -140,6 +140,10 @@ bool host_net_send(HostNet* net, std::uint32_t to, const void* data, std::size_t
 // at most for something to arrive; on the headless host the virtual clock
 // then moves by the time waited.
 bool host_net_pending(HostNet* net, std::uint32_t wait_ms = 0);
+// Works the transport while letting about wait_ms pass, whether or not
+// messages wait (the modal loops' idle time); on the headless host the virtual
+// clock moves by the time spent.
+void host_net_idle(HostNet* net, std::uint32_t wait_ms);
 // Takes the oldest received message: its sender's id (0 for a system message)
 // and its bytes, at most capacity of them. False when none waits.
 bool host_net_receive(HostNet* net, std::uint32_t& from, std::uint8_t* buffer, std::size_t capacity,

@@ -217,7 +217,8 @@ int lobby_players_dialog() {
             host_dialog_set_caption(d, lobby_session_name + " - Players");
             host_dialog_timer_start(d, timer_players, 500);
         } else if (e == HostDialogEvent::timer) {
-            if (net_receive() && net_system_flag && net_receive_size >= 8) {
+            while (net_receive()) {
+                if (!net_system_flag || net_receive_size < 8) continue;
                 ByteReader r(net_receive_buffer.data(), net_receive_size);
                 const std::uint32_t type = r.u32();
                 const std::uint32_t id = r.u32();
@@ -272,7 +273,9 @@ int lobby_sync_dialog() {
             return;
         }
         if (e != HostDialogEvent::timer) return;
-        if (net_receive()) {
+        // Every message that waits is taken at each tick: one a tick lets the
+        // host fall behind the joiners, who have moved on and talk faster.
+        while (net_receive()) {
             if (net_system_flag) {
                 net_system_message();
                 if (net_receive_size >= 8) {
@@ -299,7 +302,8 @@ int lobby_sync_dialog() {
             const std::uint32_t host = lobby_session_host_id();
             if (!lobby_sync_done && (host == 0 || lobby_player_left(host) ||
                                      host_clock_micros() - start > sync_give_up_us)) {
-                host_log("lobby: no player table from the host");
+                host_log("lobby: no player table from the host (host id %u, %llu us, %s)", host, static_cast<unsigned long long>(host_clock_micros() - start),
+                         host == 0 || lobby_player_left(host) ? "gone" : "a minute passed");
                 return finish(0);
             }
         }
@@ -318,7 +322,7 @@ int lobby_run(const std::array<std::uint8_t, 16>& application, const char*, cons
     lobby_left.clear();
     lobby_cancelled = 0;
     host_dialog_set_idle([](std::uint32_t ms) {
-        if (net_directplay) host_net_pending(net_directplay, ms);
+        if (net_directplay) host_net_idle(net_directplay, ms);
         else host_clock_advance(static_cast<std::uint64_t>(ms) * 1000);
     });
     // 2.

@@ -49,12 +49,9 @@ void blit_cell(int source_y, const NetSyncPosition& at) {
     gfx_blit_masked();
 }
 
-struct Exchange {
-    std::array<std::uint8_t, 4> ready{};
-    std::array<std::uint8_t, 4> acked{};
-};
+}  // namespace
 
-void take_message(Exchange& x) {
+void net_sync_take_message(NetSyncState& x) {
     if (net_system_flag) return net_system_message();
     if (net_receive_size < net_header_size) return net_drop("shorter than a header");
     ByteReader r(net_receive_buffer.data(), net_header_size);
@@ -85,8 +82,6 @@ void take_message(Exchange& x) {
     net_dispatch_message();
 }
 
-}  // namespace
-
 void net_start_sync() {
     ++net_sync_exchange;
     const NetPhase before = net_phase;
@@ -95,7 +90,7 @@ void net_start_sync() {
     std::array<std::uint8_t, 768> palette{};
     if (pal_current) std::memcpy(palette.data(), pal_current, palette.size());
     gfx_clear_and_set_palette();
-    Exchange x;
+    NetSyncState x;
     std::uint32_t t = host_clock_hundredths();
     // 2.
     for (;;) {
@@ -109,7 +104,7 @@ void net_start_sync() {
             t = now;
         }
         // 2.
-        if (net_receive()) take_message(x);
+        if (net_receive()) net_sync_take_message(x);
         // 3.
         std::uint32_t n = 0;
         for (const std::uint8_t a : net_player_active) n += a == 1 ? 1 : 0;

@@ -25,6 +25,13 @@ extern const std::array<NetSyncPosition, 10> net_sync_icon_positions;
 extern Image* net_sync_image;
 void net_sync_load();
 void net_sync_free();
+// The state of one exchange: who is ready, who has answered ours.
+struct NetSyncState {
+    std::array<std::uint8_t, 4> ready{};
+    std::array<std::uint8_t, 4> acked{};
+};
+// Handles the received message inside an exchange.
+void net_sync_take_message(NetSyncState& x);
 // Exchanges run so far; carried in the messages so a late one of an earlier
 // exchange is not taken for the current one.
 extern std::uint32_t net_sync_exchange;

@@ -1,7 +1,9 @@
 #include "network/turn.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cinttypes>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -12,6 +14,7 @@
 #include "creatures/unit.h"
 #include "host/host.h"
 #include "host/host_clock.h"
+#include "host/host_window.h"
 #include "network/net.h"
 #include "platform/cfg.h"
 #include "platform/pool.h"
@@ -146,10 +149,25 @@ void write_turn_log(std::uint32_t turn, const Command* records, int count) {
             if (!turn_log) host_log("turn: cannot write the turn log %s", name);
         }
     }
-    if (!turn_log) return;
-    std::fprintf(turn_log, "turn %u records %016" PRIx64 " world %016" PRIx64 "\n", turn, records_hash(records, count),
-                 world_hash());
-    std::fflush(turn_log);
+    if (turn_log) {
+        // The real time at the end lets a test see how long turns took; the
+        // rest must be equal on every machine.
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+        std::fprintf(turn_log, "turn %u records %016" PRIx64 " world %016" PRIx64 " at %lld\n", turn,
+                     records_hash(records, count), world_hash(), static_cast<long long>(ms));
+        std::fflush(turn_log);
+    }
+    // A test setting: the player asks to leave after that many turns.
+    static const std::uint32_t limit = [] {
+        const char* v = host_setting("TURN_LIMIT");
+        return v && *v ? static_cast<std::uint32_t>(std::strtoul(v, nullptr, 10)) : 0u;
+    }();
+    if (limit && turn == limit && win_main_window) {
+        host_log("turn: turn %u reached; leaving", turn);
+        host_post_message(win_main_window, host_msg_close, 0, 0);
+    }
 }
 
 void send_list(std::uint32_t to, std::uint32_t about, const HeldList& l) {

@@ -10,9 +10,21 @@ exe="$build/netgame"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 
+cat > "$tmp/script" <<'END'
+# The network set-up: a session of one under the name that lets a host play alone.
+dialog 129 press 1
+dialog 130 press 1005
+dialog 142 type Lone Rider
+dialog 142 press 1
+dialog 143 type Tester
+dialog 143 press 1
+dialog 140 press 1
+END
+
 run() {  # folder
   set +e
-  (cd "$1" && POGGLETS_HOST=headless POGGLETS_LOG="$1/log" timeout 300 "$exe" >"$1/out" 2>&1)
+  (cd "$1" && POGGLETS_HOST=headless POGGLETS_NET_PORT=0 POGGLETS_SCRIPT="$tmp/script" POGGLETS_LOG="$1/log" \
+    timeout 300 "$exe" >"$1/out" 2>&1)
   rc=$?
   set -e
   [ "$rc" -eq 0 ] || { echo "netgame exited with $rc in $1"; cat "$1/out" "$1/log"; exit 1; }

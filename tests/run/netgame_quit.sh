@@ -10,12 +10,20 @@ tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 cp "$build/data/play/pogglets.pgl" "$tmp/"
 cat > "$tmp/script" <<'END'
+# The network set-up: a session of one under the name that lets a host play alone.
+dialog 129 press 1
+dialog 130 press 1005
+dialog 142 type Lone Rider
+dialog 142 press 1
+dialog 143 type Tester
+dialog 143 press 1
+dialog 140 press 1
 input 900 close
 box yes
 END
 cd "$tmp"
 set +e
-POGGLETS_HOST=headless POGGLETS_SCRIPT="$tmp/script" POGGLETS_LOG="$tmp/log" timeout 300 "$exe" >"$tmp/out" 2>&1
+POGGLETS_HOST=headless POGGLETS_NET_PORT=0 POGGLETS_SCRIPT="$tmp/script" POGGLETS_LOG="$tmp/log" timeout 300 "$exe" >"$tmp/out" 2>&1
 rc=$?
 set -e
 cat "$tmp/log"
@@ -25,7 +33,7 @@ expect=(
   "win: splash shown"
   "win: splash held for 360 vertical blanks"
   "win: splash removed"
-  "lobby: Win Pogglet alone, as player 0"
+  "lobby: 1 players, this machine is player 0 (host)"
   "win: main window made"
   'box "Pogglets 95" "Are you sure you want to Quit ?" -> yes'
   "shutdown: music stopped"
