@@ -92,7 +92,8 @@ void net_start_sync() {
     gfx_clear_and_set_palette();
     NetSyncState x;
     std::uint32_t t = host_clock_hundredths();
-    // 2.
+    // 2. (Without a transport no other machine can ever answer: a machine
+    // playing every team itself, as the tools and tests that drive levels do.)
     for (;;) {
         // 1.
         const std::uint32_t now = host_clock_hundredths();
@@ -111,7 +112,7 @@ void net_start_sync() {
         bool done = true;
         for (std::uint32_t i = 0; i < net_player_count && i < 4; ++i) {
             if (!net_player_active[i]) continue;
-            const bool waiting = i != net_local_player && !(x.ready[i] && x.acked[i]);
+            const bool waiting = i != net_local_player && net_directplay && !(x.ready[i] && x.acked[i]);
             if (waiting) done = false;
             net_draw_sync_icon(i, n, waiting);
         }

@@ -276,7 +276,9 @@ bool net_check_turn_arrivals() {
     bool any = false;
     for (std::uint32_t i = 0; i < 4; ++i) {
         bool missing = false;
-        if (i < net_player_count && i != net_local_player && turn_last_received[i] != turn_awaited) {
+        // Without a transport no other machine sends lists: the teams of a
+        // machine that plays them all (tools and tests) are not waited for.
+        if (net_directplay && i < net_player_count && i != net_local_player && turn_last_received[i] != turn_awaited) {
             // A player who left is waited for only until every survivor has
             // said which of its lists it holds.
             missing = net_player_active[i] ? true : turn_relay[i].pending && !relay_complete(i);

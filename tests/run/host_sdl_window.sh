@@ -15,6 +15,8 @@ tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 cp "$build/data/play/pogglets.pgl" "$tmp/"
 cd "$tmp"
+# netgame's network set-up: a session of one (the name lets a host play alone).
+printf 'dialog 129 press 1\ndialog 130 press 1005\ndialog 142 type Lone Rider\ndialog 142 press 1\ndialog 143 type Tester\ndialog 143 press 1\ndialog 140 press 1\n' > "$tmp/lobby.script"
 # The SDL libraries keep a few allocations to the end of the process.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 failed=0
@@ -42,7 +44,8 @@ for prog in sologame netgame; do
   # Signals, headless.
   for sig in INT TERM; do
     log="$tmp/$prog.$sig.log"
-    POGGLETS_HOST=headless POGGLETS_LOG="$log" timeout 120 "$build/$prog" >"$prog.$sig.out" 2>&1 &
+    POGGLETS_HOST=headless POGGLETS_LOG="$log" POGGLETS_SCRIPT="$tmp/lobby.script" POGGLETS_NET_PORT=0 \
+      timeout 120 "$build/$prog" >"$prog.$sig.out" 2>&1 &
     pid=$!
     waitfor "$log" "win: main window made" || fail "$prog did not make its main window"
     kill -"$sig" "$pid"
