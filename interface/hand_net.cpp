@@ -56,6 +56,7 @@ struct ThingHold {
 ThingHold thing_hold_of(const Thing& t, int player) {
     const auto p = static_cast<std::uint8_t>(player);
     const std::size_t var = t.var < 6 ? t.var : 5;
+    const std::size_t variant = t.param < 6 ? t.param : 5;
     switch (t.type) {
     case 57:
         if (t.owner != player || stats_energy[static_cast<std::size_t>(player)] < hand_hold_costs[8]) break;
@@ -64,7 +65,7 @@ ThingHold thing_hold_of(const Thing& t, int player) {
         if (t.owner != player || stats_energy[static_cast<std::size_t>(player)] < hand_hold_costs[9]) break;
         return {hand_kind_lure, 11, 40, p};
     case 73: case 74: case 75: case 77: case 78: case 79: case 80:
-        return {hand_kind_critter, 10, critter_frames[var], static_cast<std::uint8_t>(var)};
+        return {hand_kind_critter, 10, critter_frames[variant], static_cast<std::uint8_t>(variant)};
     case 65: case 66: case 67: case 68:
         return {hand_kind_spreader, 12, 34, p};
     case 45: case 46:

@@ -173,6 +173,7 @@ TEST_F(Hand, ThingPickUpsByTypeAndOwner) {
         for (std::size_t i = 0; i < w.things().size(); ++i) thing_pool[i] = Thing{}, thing_pool[i].x = level_free_marker;
         Thing& t = add_thing(c.type, 64, 64, 900, c.owner);
         t.var = c.var;
+        t.param = c.var;
         press(70, 70, 1);
         SCOPED_TRACE(c.type);
         EXPECT_EQ(hand_held[0].kind, c.kind);
