@@ -34,3 +34,15 @@ extern PointerContext pointer_hits;
 
 // Clears the pointer part of the local control row.
 void pointer_reset();
+
+// 1 into pointer_hits.over_object when the pointer's map position lies in the
+// 32 x 32 box of object_current; over_thing likewise for thing_current's
+// 16 x 16 box.
+std::uint8_t pointer_hover_object();
+std::uint8_t pointer_hover_thing();
+
+#if !POG_EDITION_SOLO
+// Moves the local pointer by the mouse, follows a steered object or scrolls
+// the view at the screen's edges, and sets the pointer's map position.
+void pointer_move();
+#endif

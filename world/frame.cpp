@@ -16,6 +16,7 @@
 #include "host/host.h"
 #include "interface/advisor.h"
 #include "interface/control.h"
+#include "interface/pointer.h"
 #include "interface/profile.h"
 #include "platform/dd.h"
 #include "platform/file.h"
@@ -144,9 +145,11 @@ void game_frame_begin() {
 #if !POG_EDITION_SOLO
     cmd_outgoing_next = cmd_next_free(cmd_outgoing);
 #endif
-    // (The pointer's movement comes with the play-field pointer.)
     control_cur_player = control_local_player;
     control_current = &control_table[static_cast<std::size_t>(control_local_player & 3)];
+#if !POG_EDITION_SOLO
+    pointer_move();
+#endif
 }
 
 void game_copy_view_origin() {
