@@ -94,7 +94,7 @@ bool laid_mine(const Thing* t) { return t && t->type == 45 && t->var == 1; }
 
 void release_creature(int player) {
     if (list_full()) return;
-    PlayerControl& c = *control_current;
+    const PlayerControl& c = control_table[player & 3];
     HandHeld& h = hand_held[player];
     FeedbackMarker* m = marker_find_state_4_or_7();
     if (m && m->phase == 1) {
@@ -122,7 +122,7 @@ void release_creature(int player) {
 
 void release_thing(int player) {
     if (list_full()) return;
-    PlayerControl& c = *control_current;
+    const PlayerControl& c = control_table[player & 3];
     HandHeld& h = hand_held[player];
     FeedbackMarker* m = marker_find_by_key(h.id);
     if (m && m->phase == 1) {
@@ -143,7 +143,7 @@ void release_thing(int player) {
 
 void release_ground(int player) {
     if (list_full()) return;
-    PlayerControl& c = *control_current;
+    const PlayerControl& c = control_table[player & 3];
     HandHeld& h = hand_held[player];
     FeedbackMarker* m = marker_find_held();
     if (m && m->phase == 1) {

@@ -16,6 +16,7 @@
 #include "host/host.h"
 #include "interface/advisor.h"
 #include "interface/control.h"
+#include "interface/hand.h"
 #include "interface/pointer.h"
 #include "interface/profile.h"
 #include "platform/dd.h"
@@ -363,8 +364,11 @@ void game_team_eliminate(int player) {
             if (o->kind >= 1 && o->kind <= 3) o->owner = object_nobody;
             else if (o->kind == 4) o->active = 0;
         }
-    // 6. (What the player's hand holds is let go with the hand's release
-    // handlers.)
+    // 6. What the player's hand holds is let go.
+#if !POG_EDITION_SOLO
+    if (const std::uint8_t k = hand_held[p].kind; k < hand_kind_count && hand_release_handlers[k])
+        hand_release_handlers[k](player);
+#endif
     // 7.
     view_reset_player_control(player);
     stats_energy[p] = 0;

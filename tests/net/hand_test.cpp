@@ -11,6 +11,7 @@
 #include "support/issue_world.h"
 #include "world/session.h"
 #include "world/tick.h"
+#include "world/frame.h"
 
 namespace {
 
@@ -289,6 +290,25 @@ TEST_F(Hand, CoolDownCountsOnSimulationFrames) {
     EXPECT_EQ(control_current->hand_cooldown, 0);
     EXPECT_EQ(control_current->hand_cooling, 0);
     sim_step_due = 0;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Hand, AnEliminatedPlayerLetsGoOfWhatItHolds) {
+    w.add_unit(1, 40, 40, 0, 31);
+    control_table[1] = PlayerControl{};
+    control_table[1].map_x = 300;
+    control_table[1].map_y = 200;
+    hand_held[1] = HandHeld{hand_kind_creature, 31};
+    game_team_eliminate(1);
+    ASSERT_EQ(queued(), 1);
+    EXPECT_EQ(order(0).kind, 1);
+    EXPECT_EQ(order(0).player, 1);
+    EXPECT_EQ(order(0).i16_at(8), 300);
+    EXPECT_EQ(order(0).u8_at(14), 2);
+    EXPECT_EQ(hand_held[1].kind, 0);
 }
 
 }  // namespace
