@@ -17,6 +17,7 @@
 #include "interface/advisor.h"
 #include "interface/control.h"
 #include "interface/hand.h"
+#include "interface/orderrect.h"
 #include "interface/pointer.h"
 #include "interface/profile.h"
 #include "platform/dd.h"
@@ -247,6 +248,8 @@ void game_frame() {
     // 9.
     game_shake_end();
     sky_clouds_draw();
+    orderrect_draw();
+    orderrect_class_draw();
     game_draw_cell_marker();
     // 10.
     weather_draw();

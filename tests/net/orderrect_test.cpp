@@ -141,3 +141,46 @@ TEST_F(OrderRect, ClassDragSendsTheToolsClass) {
 }
 
 }  // namespace
+
+#include "platform/cfg.h"
+#include "platform/gfx.h"
+#include "support/test_pixels.h"
+
+namespace {
+
+TEST_F(OrderRect, TheDraggedRectangleIsOredIntoTheViewDoubledWhenTheViewIs) {
+    Pixels screen{320, 200};
+    Image* saved = gfx_screen;
+    gfx_screen = &screen.image;
+    PlayerControl& c = *control_current;
+    c.view_x = 100;
+    c.view_y = 100;
+    for (std::uint8_t doubled : {0, 1}) {
+        std::fill(screen.bytes.begin(), screen.bytes.end(), 3);
+        view_double = doubled;
+        gfx_blit = {};
+        gfx_blit.clip_right = 320;
+        gfx_blit.clip_bottom = 200;
+        w.point(110, 105, 1);
+        orderrect_start();
+        w.point(130, 115, 1);
+        orderrect_normalise();
+        orderrect_draw();
+        const int k = doubled ? 2 : 1;
+        auto at = [&](int x, int y) { return screen.bytes[static_cast<std::size_t>(y * 320 + x)]; };
+        EXPECT_EQ(at(10 * k, 5 * k), 131);
+        EXPECT_EQ(at(30 * k - 1, 15 * k - 1), 131);
+        EXPECT_EQ(at(30 * k, 5 * k), 3);
+        EXPECT_EQ(at(10 * k, 15 * k), 3);
+        EXPECT_EQ(at(10 * k - 1, 5 * k), 3);
+        // Waiting for its target, the rectangle is no longer drawn.
+        std::fill(screen.bytes.begin(), screen.bytes.end(), 3);
+        c.order_end_x = 130;
+        orderrect_draw();
+        EXPECT_EQ(at(10 * k, 5 * k), 3);
+    }
+    view_double = 0;
+    gfx_screen = saved;
+}
+
+}  // namespace
