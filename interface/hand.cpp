@@ -2,7 +2,9 @@
 
 #include "interface/control.h"
 #include "platform/sfx.h"
+#include "things/object.h"
 #include "things/thing.h"
+#include "world/level.h"
 #include "things/thing_spawn.h"
 #include "world/tick.h"
 
@@ -27,10 +29,24 @@ constexpr int burst_dx[8] = {0, -8, -16, 8, -4, -12, 4, 12};
 constexpr int burst_dy[8] = {4, 0, -4, 0, 4, 0, -4, 0};
 }  // namespace
 
+int hand_find_own_object() {
+    if (!object_pool || !control_current) return 0;
+    const PlayerControl& c = *control_current;
+    for (std::int32_t i = 0; i < object_max && object_pool[i].x != level_free_marker; ++i) {
+        const SpecialObject& o = object_pool[i];
+        if (!o.active || o.kind != object_kind_carrier) continue;
+        if (!(o.x <= c.map_x && c.map_x < o.x + 32 && o.y <= c.map_y && c.map_y < o.y + 32)) continue;
+        // A carrier keeps its machine's pool index; the machine must be off
+        // the ground.
+        const std::int32_t m = o.countdown;
+        if (m >= 0 && m < object_max && object_pool[m].active && object_pool[m].state != object_state_ground) return 1;
+    }
+    return 0;
+}
+
 int hand_drop_burst(int count, int flag) {
     Thing* t = thing_current;
-    // The carrier test of the player's own hand comes with the single-player hand.
-    if (!t || flag != 1) return 0;
+    if (!t || (flag != 1 && !hand_find_own_object())) return 0;
     t->active = 0;
     const int n = count < 8 ? count : 8;
     for (int i = 0; i < n; ++i) thing_spawn(56, t->x + burst_dx[i], t->y + burst_dy[i], 262, 0, 0, 4, 1, -64, 0, 0);

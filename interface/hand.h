@@ -64,3 +64,5 @@ extern const std::array<HandReleaseHandler, hand_kind_count> hand_release_handle
 // with flag 0 only over a carrier of the player's own under the pointer.
 // 1 when it burst.
 int hand_drop_burst(int count, int flag);
+// 1 when the pointer is over an active carrier whose machine is off the ground.
+int hand_find_own_object();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "creatures/research.h"
 #include "interface/hand_drop.h"
@@ -170,6 +171,44 @@ TEST_F(HandDrop, LeapersDeliveredToBuildingsAreCounted) {
     EXPECT_EQ(t.active, 0);
     EXPECT_EQ(thing_count_leapers, before + 1);
     thing_count_leapers = before;
+}
+
+}  // namespace
+
+#include "things/object.h"
+
+namespace {
+
+TEST_F(HandDrop, AHeldThingBurstsOverAnAirborneCarrierOnly) {
+    std::vector<SpecialObject> objects(3);
+    for (SpecialObject& o : objects) o = SpecialObject{}, o.x = level_free_marker;
+    objects[0].x = 200;
+    objects[0].y = 200;
+    objects[0].active = 1;
+    objects[0].kind = object_kind_flying;
+    objects[1].x = 199;
+    objects[1].y = 192;
+    objects[1].active = 1;
+    objects[1].kind = object_kind_carrier;
+    objects[1].countdown = 0;
+    object_pool = objects.data();
+    object_max = 2;
+    for (std::uint8_t state : {std::uint8_t{0}, std::uint8_t{2}}) {
+        objects[0].state = state;
+        Thing& t = add_thing(83, 64, 50);
+        thing_current = &t;
+        w.point(210, 200, 1);
+        const int burst = hand_drop_burst(3, 0);
+        EXPECT_EQ(burst, state != 0);
+        EXPECT_EQ(live(83), state == 0 ? 1 : 0);
+        EXPECT_EQ(live(56), state != 0 ? 3 : 0);
+        w.point(300, 300, 1);
+        EXPECT_EQ(hand_find_own_object(), 0);
+        for (std::uint16_t i = 0; i < thing_capacity; ++i) thing_pool[i].active = 0;
+    }
+    thing_current = nullptr;
+    object_pool = nullptr;
+    object_max = 0;
 }
 
 }  // namespace
