@@ -1,5 +1,6 @@
 // Levels of the free data disc.
 #include "tools/pogdata/disc_level.h"
+#include "tools/pogdata/disc_meeting.h"
 #include "tools/pogdata/disc_objects.h"
 #include "tools/pogdata/disc_units.h"
 #include "tools/pogdata/disc_terrain.h"
@@ -804,7 +805,8 @@ DiscLevel disc_make_level(int number, int g, int players, int width, int height)
 
 std::vector<DiscLevel> disc_levels() {
     return {disc_make_level(1, 1, 2, 64, 48), disc_make_level(2, 2, 3, 72, 56), disc_make_level(3, 3, 4, 80, 64),
-            disc_make_level(4, 4, 2, 64, 64), disc_make_level(5, 5, 4, 128, 96), disc_yard_level(6)};
+            disc_make_level(4, 4, 2, 64, 64), disc_make_level(5, 5, 4, 128, 96), disc_yard_level(6),
+            disc_meeting_level(7)};
 }
 
 Bytes disc_level_file(const DiscLevel& L) {
