@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "creatures/research.h"
 #include "interface/progress.h"
 #include "support/issue_world.h"
 #include "world/feature.h"
+#include "world/feature_lay.h"
 #include "world/rand.h"
 #include "world/score.h"
 #include "world/session.h"
@@ -340,6 +342,81 @@ TEST(FeatureTypes, AreaTrapsHarmOthersOnlyDuringWeather) {
             EXPECT_EQ(other.causer, 2);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// An invention kind laid by its handler at the use cell (x, y) for team.
+void lay(int kind, int x, int y, std::uint8_t team) {
+    invention_effects = {};
+    feature_lay_install();
+    invention_use_x = static_cast<std::int16_t>(x * 16);
+    invention_use_y = static_cast<std::int16_t>(y * 16);
+    map_probe_x = invention_use_x;
+    map_probe_y = invention_use_y;
+    ASSERT_EQ(map_probe(), 1);
+    ASSERT_NE(invention_effects[static_cast<std::size_t>(kind)], nullptr) << kind;
+    invention_effects[static_cast<std::size_t>(kind)](team);
+    invention_effects = {};
+}
+
+TEST(FeatureLaying, KindsLayTheirFeatureAndTiles) {
+    struct Case {
+        int kind;
+        std::uint8_t type, w, h, uses;
+        std::uint16_t tile;
+    };
+    const Case cases[] = {{0, 0, 0, 0, 2, 205},  {1, 1, 1, 0, 3, 206},  {4, 4, 1, 1, 3, 220},
+                          {5, 5, 1, 1, 1, 232},  {12, 6, 0, 0, 2, 180}, {14, 8, 1, 0, 4, 192},
+                          {22, 9, 0, 0, 3, 200}, {25, 12, 0, 0, 6, 211}, {34, 16, 0, 0, 4, 211},
+                          {38, 20, 0, 0, 10, 316}};
+    for (const Case& c : cases) {
+        FeatureWorld w;
+        lay(c.kind, 3, 4, 2);
+        const MapFeature& f = w.at(0);
+        EXPECT_EQ(f.cell_x, 3) << c.kind;
+        EXPECT_EQ(f.cell_y, 4) << c.kind;
+        EXPECT_EQ(f.type, c.type) << c.kind;
+        EXPECT_EQ(f.w, c.w) << c.kind;
+        EXPECT_EQ(f.h, c.h) << c.kind;
+        EXPECT_EQ(f.uses, c.uses) << c.kind;
+        EXPECT_EQ(f.param, 2) << c.kind;
+        EXPECT_EQ(f.animation, -1) << c.kind;
+        EXPECT_EQ(w.world.map.at(3, 4), c.tile) << c.kind;
+        if (c.h == 1) {
+            EXPECT_EQ(w.world.map.at(3 + c.w, 5), c.tile + 21) << c.kind;
+        }
+    }
+}
+
+TEST(FeatureLaying, FlingersLieRightOfTheCodeAndLaunchersWaitForATarget) {
+    FeatureWorld w;
+    w.world.map.at(5, 5) = 264;
+    lay(23, 5, 5, 4);
+    EXPECT_EQ(w.at(0).cell_x, 6);
+    EXPECT_EQ(w.at(0).type, 10);
+    EXPECT_EQ(w.world.map.at(5, 5), 264) << "the coded cell keeps its code";
+    EXPECT_EQ(w.world.map.at(6, 5), 264);
+    EXPECT_EQ(w.world.map.at(7, 6), 285);
+    EXPECT_EQ(w.world.map.at(5, 6), 138);
+
+    invention_pending_36_38.fill(0);
+    lay(37, 2, 2, 1);
+    EXPECT_EQ(w.at(1).type, 19);
+    EXPECT_EQ(w.at(1).uses, 8);
+    EXPECT_EQ(w.at(1).linked_cell_x, -1);
+    EXPECT_EQ(invention_pending_36_38[1], 1);
+
+    lay(2, 9, 9, 0);
+    lay(2, 11, 9, 0);
+    EXPECT_EQ(w.at(3).type, 2) << "the table is full now";
+    invention_pending_36_38.fill(0);
+    const std::uint16_t before = w.world.map.at(12, 12);
+    lay(37, 12, 12, 1);
+    EXPECT_EQ(invention_pending_36_38[1], 0) << "full: no pending flag";
+    EXPECT_EQ(w.world.map.at(12, 12), before) << "full: no tiles";
 }
 
 }  // namespace
