@@ -1,5 +1,7 @@
 #include "creatures/invention_effects.h"
 
+#include "world/feature_lay.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -381,6 +383,7 @@ void invention_quake(std::uint8_t team) {
 // 21, 39, 40 and 42-44 have no effect.
 std::array<InventionEffect, invention_kind_count> invention_effects = [] {
     std::array<InventionEffect, invention_kind_count> e{};
+    for (std::size_t k = 0; k < e.size(); ++k) e[k] = feature_lay_effects[k];
     e[6] = invention_blast_unit;
     e[7] = invention_blast_near;
     e[8] = invention_blast_far;

@@ -350,16 +350,13 @@ namespace {
 
 // An invention kind laid by its handler at the use cell (x, y) for team.
 void lay(int kind, int x, int y, std::uint8_t team) {
-    invention_effects = {};
-    feature_lay_install();
     invention_use_x = static_cast<std::int16_t>(x * 16);
     invention_use_y = static_cast<std::int16_t>(y * 16);
     map_probe_x = invention_use_x;
     map_probe_y = invention_use_y;
     ASSERT_EQ(map_probe(), 1);
-    ASSERT_NE(invention_effects[static_cast<std::size_t>(kind)], nullptr) << kind;
-    invention_effects[static_cast<std::size_t>(kind)](team);
-    invention_effects = {};
+    ASSERT_NE(feature_lay_effects[static_cast<std::size_t>(kind)], nullptr) << kind;
+    feature_lay_effects[static_cast<std::size_t>(kind)](team);
 }
 
 TEST(FeatureLaying, KindsLayTheirFeatureAndTiles) {

@@ -1,9 +1,11 @@
 #include "world/feature_lay.h"
 
+#include "creatures/invention_use.h"
 #include "platform/sfx.h"
 #include "world/feature.h"
 #include "world/level.h"
 #include "world/map.h"
+#include "world/score.h"
 
 namespace {
 
@@ -51,6 +53,12 @@ void lay_flinger(std::uint8_t team) {
     if (!lay_at(l, static_cast<std::int16_t>(x + 1), y, map_probe_cell_index + 1, team)) return;
     if (x >= 0 && x < map_width && y + 1 < map_height) map_cells[map_row_offsets[y + 1] + x] = 138;
     play(S, team);
+}
+
+// Kind 26 is silent inside a grid, which plays its own sound.
+void lay_kind26(std::uint8_t team) {
+    static constexpr Lay l{13, 1, 1, 3, {210, 0, 0, 0}, 71};
+    if (lay(l, team) && !invention_grid_active) play(71, team);
 }
 
 void lay_teleporter(std::uint8_t team) {
@@ -102,21 +110,18 @@ constexpr std::array<InventionEffect, invention_kind_count> make_table() {
     t[23] = lay_flinger<10, 264, 265, 284, 285, 66>;
     t[24] = lay_flinger<11, 278, 279, 298, 299, 67>;
     t[25] = lay_kind<12, 1, 1, 6, 211, 0, 0, 0, 70>;
-    t[26] = lay_kind<13, 1, 1, 3, 210, 0, 0, 0, 71>;
+    t[26] = lay_kind26;
     t[31] = lay_teleporter;
     t[33] = lay_kind<15, 1, 1, 2, 211, 0, 0, 0, 68>;
     t[34] = lay_kind<16, 1, 1, 4, 211, 0, 0, 0, 69>;
     t[36] = lay_kind36;
     t[37] = lay_launcher_upgrade<19, 8, 80>;
     t[38] = lay_launcher_upgrade<20, 10, 81>;
+    t[19] = score_shower_bonuses;
+    t[20] = score_shower_rocks;
     return t;
 }
 
 }  // namespace
 
-const std::array<InventionEffect, invention_kind_count> feature_lay_effects = make_table();
-
-void feature_lay_install() {
-    for (std::size_t k = 0; k < feature_lay_effects.size(); ++k)
-        if (feature_lay_effects[k] && !invention_effects[k]) invention_effects[k] = feature_lay_effects[k];
-}
+constinit const std::array<InventionEffect, invention_kind_count> feature_lay_effects = make_table();

@@ -8,9 +8,8 @@
 
 #include "creatures/research.h"
 
-// The handlers of those kinds (null for every other kind), each taking the
-// acting team and reading the use point and its cell from invention_use_x,
-// invention_use_y and the map probe.
+// The handlers of those kinds and of the showers (kinds 19 and 20), null for
+// every other kind, each taking the acting team and reading the use point and
+// its cell from invention_use_x, invention_use_y and the map probe. The
+// invention effect table takes them over.
 extern const std::array<InventionEffect, invention_kind_count> feature_lay_effects;
-// Puts the handlers above into the entries of invention_effects still empty.
-void feature_lay_install();

@@ -26,7 +26,6 @@
 #include "world/feature.h"
 #include "world/frame.h"
 #include "world/map.h"
-#include "world/feature_lay.h"
 #include "world/rand.h"
 #include "world/spawn.h"
 #include "world/stats.h"
@@ -928,7 +927,6 @@ void level_setup() {
     pointer_reset();
     sky_init();
     sky_clouds_start();
-    feature_lay_install();
     level_spawn_map_objects();
     if (!spawn_init()) win_fatal_exit(spawn_init_error);
     level_reset_missiles();
