@@ -5,6 +5,7 @@
 
 #include "creatures/invention_bar.h"
 #include "interface/control.h"
+#include "interface/options.h"
 #include "interface/panel.h"
 #include "platform/data.h"
 #include "platform/dd.h"
@@ -30,7 +31,7 @@ void read_whole(std::FILE* file) {
 std::array<LayoutReader, layout_table_count> layout_readers = {
     read_whole<LayoutTable::gen>,   panel_read_layout, invention_read_isize,
     read_whole<LayoutTable::hsize>, read_whole<LayoutTable::tsize>, read_whole<LayoutTable::asize>,
-    read_whole<LayoutTable::osize>,
+    options_read_layout,
 };
 
 void layout_read_exact(std::FILE* file, LayoutTable table, std::uint8_t* dest) {
