@@ -5,59 +5,27 @@
 
 #include "host/host.h"
 #include "host/host_clock.h"
+#include "host/host_dialog_impl.h"
 #include "host/host_script.h"
 
 namespace {
 
 std::function<void(std::uint32_t)> idle_wait;
 
-struct ListEntry {
-    std::string text;
-    std::uint64_t data = 0;
-};
-
-struct Timer {
-    int id;
-    std::uint64_t period_us;
-    std::uint64_t due_us;
-};
 
 }  // namespace
 
-struct HostDialog {
-    HostDialogTemplate tmpl;
-    HostDialogProc proc;
-    bool ended = false;
-    int result = 0;
-    int focus = 0;
-    std::vector<std::vector<ListEntry>> lists;  // per control (empty for others)
-    std::vector<int> selection;
-    std::vector<std::string> edits;
-    std::vector<Timer> timers;
-
-    int index_of(int id) const {
-        for (std::size_t i = 0; i < tmpl.controls.size(); ++i)
-            if (tmpl.controls[i].id == id) return static_cast<int>(i);
-        return -1;
-    }
-    int first_of(HostControl kind) const {
-        for (const auto& c : tmpl.controls)
-            if (c.kind == kind) return c.id;
-        return -1;
-    }
-    void send(HostDialogEvent e, int id) {
-        if (!ended) proc(this, e, id);
-    }
-};
 
 namespace {
 
-void wait_idle(std::uint32_t ms) {
+}  // namespace
+
+void host_dialog_wait_idle(std::uint32_t ms) {
     if (idle_wait) idle_wait(ms);
     else host_clock_advance(static_cast<std::uint64_t>(ms) * 1000);
 }
 
-void run_timers(HostDialog& d) {
+void host_dialog_run_timers(HostDialog& d) {
     const std::uint64_t now = host_clock_micros();
     for (std::size_t i = 0; i < d.timers.size() && !d.ended; ++i) {
         if (now < d.timers[i].due_us) continue;
@@ -66,6 +34,8 @@ void run_timers(HostDialog& d) {
         d.send(HostDialogEvent::timer, id);
     }
 }
+
+namespace {
 
 struct ScriptState {
     std::uint64_t wait_started = 0;
@@ -152,8 +122,9 @@ bool script_step(HostDialog& d, ScriptState& st) {
 
 int run_scripted(HostDialog& d) {
     ScriptState st;
+    std::uint64_t last_line = host_clock_micros();
     while (!d.ended) {
-        run_timers(d);
+        host_dialog_run_timers(d);
         if (d.ended) break;
         const bool scripted = script_step(d, st);
         if (d.ended) break;
@@ -163,7 +134,14 @@ int run_scripted(HostDialog& d) {
             if (!d.ended) host_dialog_end(&d, 0);
             break;
         }
-        if (!scripted || st.waiting) wait_idle(10);
+        if (scripted) last_line = host_clock_micros();
+        else if (host_clock_micros() - last_line > 120000000) {
+            host_log("dialog %d: nothing in the script for it for 120 s; cancelled", d.tmpl.id);
+            d.send(HostDialogEvent::command, 2);
+            if (!d.ended) host_dialog_end(&d, 0);
+            break;
+        }
+        if (!scripted || st.waiting) host_dialog_wait_idle(10);
     }
     return d.result;
 }
@@ -185,7 +163,9 @@ int host_dialog_run(const HostDialogTemplate& tmpl, const HostDialogProc& proc) 
     d.send(HostDialogEvent::init, 0);
     int result = 0;
     if (!d.ended) {
-        result = run_scripted(d);
+        result = -1;
+        if (!host_headless() && host_dialog_sdl_available()) result = host_dialog_sdl_run(d);
+        if (result < 0) result = run_scripted(d);
     } else {
         result = d.result;
     }
@@ -206,7 +186,10 @@ void host_dialog_set_caption(HostDialog* d, const std::string& caption) {
 }
 
 void host_dialog_focus(HostDialog* d, int control) {
-    if (d && d->index_of(control) >= 0) d->focus = control;
+    if (d && d->index_of(control) >= 0) {
+        d->focus = control;
+        d->focus_pending = true;
+    }
 }
 
 int host_dialog_list_add(HostDialog* d, int list, const std::string& text, std::uint64_t data) {
@@ -269,7 +252,7 @@ void host_dialog_timer_start(HostDialog* d, int timer, std::uint32_t period_ms) 
 }
 
 void host_dialog_timer_stop(HostDialog* d, int timer) {
-    if (d) std::erase_if(d->timers, [timer](const Timer& t) { return t.id == timer; });
+    if (d) std::erase_if(d->timers, [timer](const HostDialogTimer& t) { return t.id == timer; });
 }
 
 void host_dialog_set_idle(std::function<void(std::uint32_t)> idle) { idle_wait = std::move(idle); }

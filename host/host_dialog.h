@@ -18,8 +18,12 @@
 // 2) rather than waiting forever; so is a wait that lasts more than 120 s.
 // Every action is written to the host log.
 //
-// Sdl: the dialog is drawn in a window of its own with the host's small font
-// and worked with the mouse and keyboard.
+// A dialog with a timer but no line of its own ends by itself or is cancelled
+// after 120 s.
+//
+// Sdl: the dialog is drawn with Dear ImGui in a window of its own and worked
+// with the mouse and keyboard (Enter presses button 1, Esc button 2); without
+// a window it falls back to the script.
 #pragma once
 
 #include <cstdint>

@@ -28,7 +28,7 @@ std::uint8_t lobby_sync_done = 0;
 
 namespace {
 
-const std::uint8_t* lobby_app_guid = nullptr;
+const std::uint8_t* lobby_app_guid = net_application_id.data();
 std::string lobby_session_name;
 std::set<std::uint32_t> lobby_left;
 std::size_t lobby_provider_count = 0;
