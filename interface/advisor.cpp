@@ -8,6 +8,9 @@ std::uint8_t advisor_state[4];
 std::uint8_t advisor_gesture[4];
 std::uint8_t advisor_step[4];
 std::uint8_t msg_enabled[4];
+std::int16_t advisor_said[4];
+std::int16_t advisor_idle[4];
+std::int16_t advisor_bubble = 0;
 std::uint8_t advisor_erase_frames = 0;
 
 int advisor_shown() {

@@ -10,6 +10,10 @@ extern std::uint8_t advisor_state[4];   // 0 hidden, 1 arriving, 2..10 on show, 
 extern std::uint8_t advisor_gesture[4]; // state to play for the posted text
 extern std::uint8_t advisor_step[4];    // step within the state's animation
 extern std::uint8_t msg_enabled[4];     // 1 while the player's texts go to the advisor
+extern std::int16_t advisor_said[4];    // the text the advisor is speaking
+extern std::int16_t advisor_idle[4];    // ticks without a message
+// The text in the local advisor's bubble, 0 for no bubble.
+extern std::int16_t advisor_bubble;
 // Frames on which the advisor's area is still to be redrawn.
 extern std::uint8_t advisor_erase_frames;
 

@@ -9,6 +9,7 @@
 #include "creatures/unit_state.h"
 #include "host/host_clock.h"
 #include "host/host_window.h"
+#include "interface/advisor_tick.h"
 #include "interface/control.h"
 #include "interface/front.h"
 #include "interface/pointer.h"
@@ -203,6 +204,7 @@ void level_start_world() {
     stats_value_d.fill(0);
 
     reset_control_rows();
+    advisor_reset();
 
     const LevelProgress* row = level_number < progress_levels ? &progress_table[level_number] : nullptr;
     for (int t = 0; row && t < level_player_count && t < 4; ++t) {
