@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "interface/advisor.h"
+#include "interface/advisor_layout.h"
 #include "interface/advisor_tick.h"
 #include "interface/control.h"
 #include "interface/msg.h"
@@ -10,6 +11,10 @@
 #include "world/level.h"
 #include "world/session.h"
 #include "world/tick.h"
+#include "support/test_support.h"
+
+#include <filesystem>
+#include <tuple>
 
 namespace {
 
@@ -139,4 +144,35 @@ TEST_F(Advisor, EveryAnimationEndsWhereItsRoleSays) {
     EXPECT_EQ(advisor_anim[1][5].body, 2);
     EXPECT_EQ(advisor_anim[1][5].body_y, 40);
     EXPECT_EQ(advisor_anim[11][5].body_y, 40);
+}
+
+TEST(AdvisorLayoutFile, TheDiscsLayoutsLoadAndBadOnesAreRefused) {
+    const std::filesystem::path pgls = std::filesystem::path(POG_TEST_DATA_DIR) / "disc" / "PGLS";
+    for (const auto& [name, w, h] : {std::tuple{"ASIZE320.PGL", 320, 112}, std::tuple{"ASIZE640.PGL", 640, 224}}) {
+        SCOPED_TRACE(name);
+        const std::vector<std::uint8_t> bytes = read_file(pgls / name);
+        AdvisorLayout l{};
+        std::string why;
+        ASSERT_TRUE(advisor_read_layout(bytes, w, h, l, &why)) << why;
+        EXPECT_GT(l.piece_w, 0);
+
+        struct Case {
+            const char* what;
+            std::size_t offset;
+            std::uint8_t value;
+        };
+        for (const Case c : {Case{"piece width 0", 48, 0}, Case{"body frame off the picture", 58 + 1, 0x7F},
+                             Case{"prop off the picture", 106 + 5, 0x7F}}) {
+            std::vector<std::uint8_t> bad = bytes;
+            bad[c.offset] = c.value;
+            if (c.offset == 48) bad[49] = 0;
+            AdvisorLayout kept{};
+            kept.width = 99;
+            EXPECT_FALSE(advisor_read_layout(bad, w, h, kept, &why)) << c.what;
+            EXPECT_EQ(kept.width, 99) << c.what;
+        }
+        std::vector<std::uint8_t> longer = bytes;
+        longer.push_back(0);
+        EXPECT_FALSE(advisor_read_layout(longer, w, h, l, &why));
+    }
 }
