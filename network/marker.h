@@ -34,14 +34,54 @@ FeedbackMarker* marker_find_state(std::uint8_t state);
 // Places a marker (counter 0, phase 0) at (x, y); nothing when none is free.
 void marker_place(std::int16_t x, std::int16_t y, std::uint8_t state, std::uint8_t frame, std::uint8_t sub_kind);
 
-// The first marker in state 4 or 7 (a creature held), or null.
+// Per state the refusal state, 0xFF where the marker is removed instead.
+extern const std::array<std::uint8_t, 30> marker_release_state;
+
+// Frees the first marker at exactly (x, y) in the state.
+void marker_take_at(std::int16_t x, std::int16_t y, std::uint8_t state);
 FeedbackMarker* marker_find_state_4_or_7();
-// The first marker of a held thing (states 9..15, 17, 19, 23..29) with the key.
+// States 4..7, key compared as a 16-bit serial.
+FeedbackMarker* marker_find_assign_by_key(std::uint32_t key);
+// States 9..15, 17, 19, 23..29.
 FeedbackMarker* marker_find_by_key(std::uint32_t key);
-// The first marker of a held piece of ground (states 16, 18, 20, 21) that
-// still follows its pointer (held 1).
+// States 16, 18, 20 or 21 while held.
 FeedbackMarker* marker_find_held();
-// The marker becomes the idle hand pointer (state 22, frame 77).
+// States 16 and 18.
+FeedbackMarker* marker_find_hold_by_key(std::uint32_t key);
+void marker_take_by_key(std::uint32_t key);
+void marker_take_hold_by_key(std::uint32_t key);
+// The refusal animation of an order that failed: the release state with
+// counter 0 and phase 1, or the marker freed where there is none. Returns 1
+// when the marker was freed.
+std::uint8_t marker_refuse(FeedbackMarker* m);
 void marker_set_idle_pointer(FeedbackMarker& m);
 
+// Per player, what that player's hand holds, as seen by the other machines.
+extern std::array<FeedbackMarker, 4> marker_remote_pointers;
+// Level set-up: every marker and remote record free.
+void marker_reset();
+
+constexpr int marker_bank_cells = 100;
+extern const std::array<std::uint8_t, 4> marker_bob_frames;
+extern const std::array<std::uint8_t, 2> marker_critter_frames;
+extern const std::array<std::uint8_t, 2> marker_critter_refusal;
+extern const std::array<std::uint8_t, 2> marker_critter_refusal_length;
+extern const std::array<std::uint8_t, 4> marker_item_frames;
+extern const std::array<std::uint8_t, 4> marker_item_refusal;
+// 1 while the local markers are stepped, 0 during the remote records (and the
+// player whose record is stepped).
+extern std::uint8_t marker_pass_own;
+extern std::uint8_t marker_pass_player;
+
+// One animation step on frames with a simulation step or a wait beat.
+void marker_advance_frame(FeedbackMarker& m);
+using MarkerHandler = void (*)(FeedbackMarker& m);
+extern const std::array<MarkerHandler, 30> marker_state_handlers;
+
+struct Thing;
+// A remote pointer's state and frame from the type of the thing picked up;
+// other types leave it unchanged.
+void marker_pointer_for_tool(FeedbackMarker& m, const Thing& t);
+
+// Per game tick: the local markers, then the other players' records.
 void marker_update_all();

@@ -1,4 +1,5 @@
 #include "network/net.h"
+#include "network/cmd_exec.h"
 
 #include <algorithm>
 #include <cstring>
@@ -236,6 +237,7 @@ void net_system_message() {
             net_player_active[i] = 0;
             host_log("net: player %zu (id %u) left the game", i, id);
             turn_player_left(static_cast<std::uint32_t>(i));
+            cmd_player_gone(static_cast<std::uint8_t>(i));
         }
     }
     lobby_note_player_left(id);

@@ -1,4 +1,5 @@
 #include "network/turn.h"
+#include "network/cmd_exec.h"
 
 #include <algorithm>
 #include <chrono>
@@ -220,6 +221,7 @@ void turn_init() {
     turn_relay = {};
     turn_sent = {};
     turn_waiting = 0;
+    cmd_executors_install();
 }
 
 void turn_free() {

@@ -16,8 +16,11 @@
 #include "support/test_display.h"
 #include "support/test_support.h"
 #include "world/frame.h"
+#include "world/level.h"
 #include "world/session.h"
 #if !POG_EDITION_SOLO
+#include "network/cmd.h"
+#include "network/cmd_exec.h"
 #include "network/cmd_issue.h"
 #endif
 
@@ -71,6 +74,18 @@ TEST(Win, FunctionKeysQueueTheirCharactersOnKeyUpOnly) {
     EXPECT_EQ(key_queue_pop(), 'q');
 }
 
+namespace {
+// The network edition's prompt acts when its order runs: run what is queued.
+void run_queued_orders() {
+#if !POG_EDITION_SOLO
+    for (Command& c : cmd_outgoing)
+        if (c.kind < cmd_kind_count && cmd_executors[c.kind]) cmd_executors[c.kind](c);
+    cmd_list_clear(cmd_outgoing.data(), 1);
+    cmd_outgoing_next = cmd_next_free(cmd_outgoing);
+#endif
+}
+}  // namespace
+
 TEST(Win, EscapeOpensTheQuitPromptOnlyInALevel) {
     MainWindow m;
     m.send(host_msg_key_down, host_key_escape);
@@ -82,11 +97,17 @@ TEST(Win, EscapeOpensTheQuitPromptOnlyInALevel) {
 
     session_in_level = 1;
 #if !POG_EDITION_SOLO
+    cmd_executors_install();
+    const std::uint16_t players_before = level_player_count;
+    level_player_count = 1;
+    cmd_list_clear(cmd_outgoing.data(), 1);
+    cmd_outgoing_next = cmd_next_free(cmd_outgoing);
     cmd_pause_holder = 4;
 #endif
     m.send(host_msg_key_down, host_key_escape);
     EXPECT_EQ(game_quit_prompt_open, 0);  // not on the press
     m.send(host_msg_key_up, host_key_escape);
+    run_queued_orders();
     EXPECT_EQ(game_quit_prompt_open, 1);
     EXPECT_EQ(game_running, 0);
     EXPECT_EQ(game_input_enabled, 0);
@@ -94,9 +115,14 @@ TEST(Win, EscapeOpensTheQuitPromptOnlyInALevel) {
     // 'n' closes it again and the game runs on.
     key_queue_push('n');
     game_keyboard();
+    run_queued_orders();
     EXPECT_EQ(game_quit_prompt_open, 0);
     EXPECT_EQ(game_running, 1);
     EXPECT_EQ(game_input_enabled, 1);
+#if !POG_EDITION_SOLO
+    level_player_count = players_before;
+    cmd_executors.fill(nullptr);
+#endif
     session_in_level = 0;
 }
 
