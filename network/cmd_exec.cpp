@@ -622,7 +622,6 @@ void cmd_executors_install() {
     cmd_executors[24] = cmd_exec_link_launcher;
     cmd_executors[25] = cmd_exec_take_object;
     cmd_executors[26] = cmd_exec_leave_object;
-    cmd_executors[27] = cmd_exec_steer;
     cmd_executors[28] = cmd_exec_bomb;
     cmd_executors[29] = cmd_exec_unit_enters_building;
     cmd_executors[30] = cmd_exec_building_hit;

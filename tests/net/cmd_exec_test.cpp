@@ -87,7 +87,7 @@ struct Row {
 
 TEST_F(CmdExec, EveryKindHasAnExecutorButTheUnbuiltOnes) {
     for (int k = 0; k < cmd_kind_count; ++k) {
-        const bool unbuilt = k == 0 || k == 1 || k == 20 || k == 21;
+        const bool unbuilt = k == 0 || k == 1 || k == 20 || k == 21 || k == 27;
         EXPECT_EQ(cmd_executors[static_cast<std::size_t>(k)] == nullptr, unbuilt) << "kind " << k;
     }
 }
@@ -260,7 +260,6 @@ TEST_F(CmdExec, RefusedRecordsChangeNothing) {
         {"more leaving than inside", with(10, 0, [](Command& c) { c.set_i16(8, 5); c.set_i16(10, 5); c.set_u8(16, 1); c.set_u8(24, 10); })},
         {"a queue longer than the occupants", with(14, 0, [](Command& c) { c.set_i16(8, 5); c.set_i16(10, 5); c.set_u8(16, 1); })},
         {"class 4 thrown out", with(16, 0, [](Command& c) { c.set_i16(8, 90); c.set_i16(10, 90); c.set_u8(12, 4); })},
-        {"a steering box of 0", with(27, 0, [](Command& c) { c.set_u32(12, 0); })},
         {"creatures of another team", with(29, 0, [](Command& c) { c.set_i16(8, 5); c.set_i16(10, 5); c.set_i16(12, 3); c.set_u8(20, 1); })},
         {"a causer past 4", with(30, 0, [](Command& c) { c.set_i16(8, 5); c.set_i16(10, 5); c.set_u16(12, 2); c.set_u8(14, 9); })},
         {"a cursor past 17", with(34, 1, [](Command& c) { c.set_u8(20, 18); })},
