@@ -129,7 +129,10 @@ net_play() {  # players turns [VAR=value ...]
   for n in "${net_names[@]}"; do
     grep -q "sync: exchange" "$net_tmp/$n/log" || { echo "$n never synchronised"; tail -20 "$net_tmp/$n/log"; exit 1; }
   done
-  net_compare "$turns" "${net_names[@]}"
+  # Every machine leaves at the last turn. A machine whose peer's leaving
+  # overtook that peer's last list runs that turn without it, and nobody stays
+  # to pass the list on, so the last turn is left out of the comparison.
+  net_compare "$((turns - 1))" "${net_names[@]}"
   for n in "${net_names[@]}"; do
     local gap
     gap="$(net_max_gap "$n")"
