@@ -197,8 +197,6 @@ private:
         const std::string id = "pogglets-" + slug(group);
         const std::string directory = "[Desktop Entry]\nType=Directory\nName=" + entry_string(group) + "\n";
         const std::string menu =
-            "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
-            " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
             "<Menu>\n"
             "  <Name>Applications</Name>\n"
             "  <Menu>\n"

@@ -196,6 +196,26 @@ void cmd_exec_order_target(Command& c) {
     });
 }
 
+// The occupant counts of a screen record (bytes 12..15 inside, 16..19 and
+// 20..23 the two queues of each class) fit the building: no queue longer
+// than its class, no more occupants than room. Refuses the record otherwise.
+static bool occupant_counts_fit(const Command& c, const Building& b, const char* queue_refusal) {
+    int sum = 0;
+    for (int k = 0; k < 4; ++k) {
+        const std::uint8_t in = c.u8_at(12 + k);
+        sum += in;
+        if (c.u8_at(16 + k) > in || c.u8_at(20 + k) > in) {
+            refuse(c, queue_refusal);
+            return false;
+        }
+    }
+    if (sum > b.capacity) {
+        refuse(c, "more occupants than room");
+        return false;
+    }
+    return true;
+}
+
 void cmd_exec_building_occupancy(Command& c) {
     if (!sender_ok(c)) return;
     Building* b = cmd_find_building_at(c.i16_at(8), c.i16_at(10), c.player);
@@ -205,19 +225,7 @@ void cmd_exec_building_occupancy(Command& c) {
         refuse(c, "no such building type");
         return;
     }
-    int sum = 0;
-    for (int k = 0; k < 4; ++k) {
-        const std::uint8_t in = c.u8_at(12 + k);
-        sum += in;
-        if (c.u8_at(16 + k) > in || c.u8_at(20 + k) > in) {
-            refuse(c, "more leaving or pending than inside");
-            return;
-        }
-    }
-    if (sum > b->capacity) {
-        refuse(c, "more occupants than room");
-        return;
-    }
+    if (!occupant_counts_fit(c, *b, "more leaving or pending than inside")) return;
     for (int k = 0; k < 4; ++k) {
         b->inside[k] = c.u8_at(12 + k);
         b->leaving[k] = c.u8_at(16 + k);
@@ -271,19 +279,7 @@ void cmd_exec_muster_counts(Command& c) {
     if (!sender_ok(c)) return;
     Building* b = cmd_find_building_at(c.i16_at(8), c.i16_at(10), c.player);
     if (!b) return;
-    int sum = 0;
-    for (int k = 0; k < 4; ++k) {
-        const std::uint8_t in = c.u8_at(12 + k);
-        sum += in;
-        if (c.u8_at(16 + k) > in || c.u8_at(20 + k) > in) {
-            refuse(c, "queues longer than the occupants");
-            return;
-        }
-    }
-    if (sum > b->capacity) {
-        refuse(c, "more occupants than room");
-        return;
-    }
+    if (!occupant_counts_fit(c, *b, "queues longer than the occupants")) return;
     for (int k = 0; k < 4; ++k) {
         b->inside[k] = c.u8_at(12 + k);
         b->leave_queue[k] = c.u8_at(16 + k);
