@@ -1,6 +1,7 @@
 // The play-field pointer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // What the pointer of the row being processed is over, recomputed every frame.
@@ -31,6 +32,35 @@ struct PointerContext {
 };
 
 extern PointerContext pointer_hits;
+
+// A screen rectangle; a point is inside when x <= px < x + w, y <= py < y + h.
+struct ScreenBox {
+    std::int16_t x, y, w, h;
+};
+bool pointer_rect_holds(const ScreenBox& r, int x, int y);
+// The screen rectangles of the options panel, the exit panel and the
+// building screen, from their layouts.
+ScreenBox pointer_options_rect();
+ScreenBox pointer_exit_rect();
+ScreenBox pointer_bscreen_rect();
+
+// Classifies the pointer of the row at control_current into pointer_hits.
+void pointer_update_flags();
+// 1 while the overview window may take the pointer: shown, nothing in the
+// hand, no class rectangle, and no order rectangle still being dragged.
+bool pointer_overview_may_take();
+
+// The right-click information about what lies under the pointer, posted to
+// the player's advisor (advisor messages on only).
+void pointer_hover_units();
+// Writes the team's digit '1'..'4' into a message row at its number column
+// (row byte 1, counted from the text at byte 2); nothing when the column does
+// not lie inside the row's text.
+void pointer_write_team_digit(std::uint8_t* row, std::size_t row_size, int team);
+
+// The play field's pointer for the row at control_current, every frame that
+// no screen blocks it.
+void pointer_playfield();
 
 // Clears the pointer part of the local control row.
 void pointer_reset();

@@ -522,16 +522,30 @@ void cmd_exec_take_object(Command& c) {
     SpecialObject* o = cmd_find_special_object(c.u32_at(8));
     if (!o || (o->owner != 4 && o->owner != c.player)) return;
     const std::uint8_t s = c.player;
+    if (object_owned[s]) return;
+    // A machine standing in a building leaves it: the building's vehicle flag
+    // is cleared (under a flying machine's foot, at a ground mover's corner),
+    // and a ground mover is out from then on.
+    const bool ground = o->kind == object_kind_ground;
+    if (!ground && o->kind != object_kind_flying) return;
+    if (ground && o->state == object_state_destroyed) return;
+    if (o->state == object_state_ground) {
+        const std::int16_t bx = ground ? o->x : static_cast<std::int16_t>(o->x + 16);
+        const std::int16_t by = ground ? o->y : static_cast<std::int16_t>(o->y + 32);
+        if (map_building_at(bx, by) >= 0 && building_current) building_current->vehicle = 0;
+        if (ground) o->state = 1;
+    }
     PlayerControl& p = control_table[s];
     object_owned[s] = o;
-    p.steer_kind = 2;
+    p.steer_kind = ground ? 1 : 2;
     o->owner = s;
     o->driver = s;
     p.steer_active = 1;
     p.steer_guard = 1;
     cmd_object_overview_saved[s] = p.overview_active;
     p.overview_active = 0;
-    sfx_play(9, sfx_mode_player, o->x, o->y, s, nullptr);
+    if (!ground) sfx_play(9, sfx_mode_player, o->x, o->y, s, nullptr);
+    else if (o->channel == 0x20) sfx_play(10, sfx_mode_player, o->x, o->y, s, nullptr);
 }
 
 void cmd_exec_leave_object(Command& c) {

@@ -15,6 +15,7 @@ std::uint8_t cmd_pause_holder = 4;
 std::array<BuildingSnapshot, cmd_snapshot_count> cmd_occupancy_snapshots{};
 std::array<MusterSnapshot, cmd_snapshot_count> cmd_muster_snapshots{};
 std::array<BuildingSnapshot*, 4> bscreen_snapshot{};
+std::array<MusterSnapshot*, 4> exitpanel_snapshot{};
 
 namespace {
 
@@ -79,6 +80,7 @@ void cmd_snapshots_reset() {
     free_all(cmd_occupancy_snapshots);
     free_all(cmd_muster_snapshots);
     bscreen_snapshot = {};
+    exitpanel_snapshot = {};
 }
 
 BuildingSnapshot* cmd_occupancy_track(const Building* b) {

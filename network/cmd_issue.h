@@ -44,6 +44,8 @@ extern std::array<BuildingSnapshot, cmd_snapshot_count> cmd_occupancy_snapshots;
 extern std::array<MusterSnapshot, cmd_snapshot_count> cmd_muster_snapshots;
 // Per player, the entry the player's building screen edits.
 extern std::array<BuildingSnapshot*, 4> bscreen_snapshot;
+// Per player, the entry the player's exit panel edits.
+extern std::array<MusterSnapshot*, 4> exitpanel_snapshot;
 // Level set-up: every entry free.
 void cmd_snapshots_reset();
 

@@ -17,6 +17,7 @@
 #include "interface/advisor.h"
 #include "interface/control.h"
 #include "interface/hand.h"
+#include "interface/options.h"
 #include "interface/orderrect.h"
 #include "interface/pointer.h"
 #include "interface/profile.h"
@@ -313,10 +314,43 @@ void game_draw_cell_marker() {
     else gfx_blit_masked();
 }
 
-// The local row's screens; none of them is built yet, so nothing is open and
-// the play field's pointer (with the pointer module) has the input.
+// The local row's screens in priority: the first one open or still guarding
+// the click that opened (or closed) it is drawn while open; its guard goes on
+// the first frame with no button down, and only then does the pointer reach
+// the play field (which hands it to the open screen).
 void game_player_screens() {
-    control_current = &control_table[static_cast<std::size_t>(control_local_player & 3)];
+    PlayerControl& c = control_table[static_cast<std::size_t>(control_local_player & 3)];
+    control_current = &c;
+    control_cur_player = control_local_player;
+    struct Pair {
+        std::uint8_t& open;
+        std::uint8_t& guard;
+    };
+    const Pair pairs[] = {{c.bscreen_active, c.bscreen_guard}, {c.exit_active, c.exit_guard},
+                          {c.options_active, c.options_guard}, {c.steer_active, c.steer_guard},
+                          {c.overview_active, c.overview_guard}};
+    bool taken = false;
+    for (std::size_t i = 0; i < std::size(pairs) && !taken; ++i) {
+        const Pair& s = pairs[i];
+        // The type and invention screens lie over the building screen and
+        // guard with it.
+        std::uint8_t guard = s.guard;
+        if (i == 0) guard = static_cast<std::uint8_t>(guard | c.type_guard | c.invscreen_guard);
+        if (!s.open && !guard) continue;
+        taken = true;
+        // Drawing: the options panel here; the building screen (with the type
+        // or invention screen) and the exit panel come with their modules.
+        if (s.open && &s.open == &c.options_active) options_draw();
+        if (guard && c.buttons == 0) {
+            s.guard = 0;
+            if (i == 0) c.type_guard = c.invscreen_guard = 0;
+        } else if (s.open && !guard) {
+            pointer_playfield();
+        }
+    }
+    if (!taken) pointer_playfield();
+    control_current = &c;
+    control_cur_player = control_local_player;
 }
 
 void game_present() { dd_present(); }
