@@ -20,6 +20,7 @@
 #include "world/feature.h"
 #include "world/level.h"
 #include "world/map.h"
+#include "world/spawn.h"
 #include "world/rand.h"
 
 namespace {
@@ -348,9 +349,11 @@ void hand_drop_thing88(Thing& t) {
         ++thing_count_leapers;
 }
 
-// Not built yet: features act on a dropped thing once the map features'
-// module gives them a player to act for.
-void hand_feature_apply(std::uint8_t) {}
-// Not built yet: the timed spawn areas of critters, special ground and
-// ambient objects come with the level's spawners.
-void hand_spawn_area_set(int, std::int16_t, std::int16_t) {}
+void hand_feature_apply(std::uint8_t owner) { feature_apply(owner); }
+
+// The spawner's area: the 5 x 5 cells from one cell up-left of the cell, for
+// a run of 125 steps.
+void hand_spawn_area_set(int slot, std::int16_t cell_x, std::int16_t cell_y) {
+    spawn_area_start(slot, static_cast<std::int16_t>(cell_x - 1), static_cast<std::int16_t>(cell_y - 1),
+                     static_cast<std::int16_t>(cell_x + 3), static_cast<std::int16_t>(cell_y + 3), 125);
+}

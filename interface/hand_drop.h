@@ -33,7 +33,7 @@ void hand_drop_thing88(Thing& t);
 // A bonus's effect on unit_current by its sub-type.
 void hand_drop_subtype_effects(int sub_type);
 
-// Seams for modules still to come: the feature's own action and the timed
-// spawn areas (5 x 5 cells from one cell up-left, countdown 125) by slot.
+// The feature at the probe cell acting for the owner, and a timed spawner's
+// area (5 x 5 cells from one cell up-left, for 125 steps) by slot.
 void hand_feature_apply(std::uint8_t owner);
 void hand_spawn_area_set(int slot, std::int16_t cell_x, std::int16_t cell_y);

@@ -77,6 +77,16 @@ bool spawn_tile_fits(std::uint8_t rule, std::uint16_t t) {
     }
 }
 
+void spawn_area_start(int slot, std::int16_t x0, std::int16_t y0, std::int16_t x1, std::int16_t y1, std::int16_t run) {
+    if (slot < 0 || slot > 3) return;
+    SpawnBonus& s = spawn_bonus[static_cast<std::size_t>(slot)];
+    s.x0 = x0;
+    s.y0 = y0;
+    s.x1 = x1;
+    s.y1 = y1;
+    s.run = run;
+}
+
 bool spawn_init() {
     spawn_init_error = nullptr;
     for (SpawnBonus& s : spawn_bonus) {

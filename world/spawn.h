@@ -65,6 +65,10 @@ bool spawn_place_start_critters(SpawnCritters& c);
 // Once per game tick; acts on simulation steps outside the finale.
 void spawn_tick();
 
+// Starts bonus spawner slot (0..3; others are left alone) over the cell
+// rectangle x0..x1, y0..y1 for run steps.
+void spawn_area_start(int slot, std::int16_t x0, std::int16_t y0, std::int16_t x1, std::int16_t y1, std::int16_t run);
+
 // A free place of open water for a bonus spawner: 1 with the pixel point.
 int spawn_find_water_place(SpawnBonus& s, int live, std::int16_t* x, std::int16_t* y);
 void spawn_bonus_tick();

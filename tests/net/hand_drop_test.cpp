@@ -10,6 +10,8 @@
 #include "world/feature.h"
 #include "world/map.h"
 #include "things/thing_update.h"
+#include "things/thing_spawners.h"
+#include "world/spawn.h"
 
 namespace {
 
@@ -209,6 +211,46 @@ TEST_F(HandDrop, AHeldThingBurstsOverAnAirborneCarrierOnly) {
     thing_current = nullptr;
     object_pool = nullptr;
     object_max = 0;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HandDrop, ACritterSplashingDownStartsItsSpawnerAroundTheCell) {
+    spawn_bonus = {};
+    w.map.at(4, 4) = 350;
+    Thing& t = add_thing(74, 64, 50);
+    t.param = 0;
+    hand_drop_critter(t);
+    const SpawnBonus& s = spawn_bonus[3];
+    EXPECT_EQ(s.run, 125);
+    EXPECT_EQ(s.x0, 3);
+    EXPECT_EQ(s.y0, 3);
+    EXPECT_EQ(s.x1, 7);
+    EXPECT_EQ(s.y1, 7);
+    EXPECT_EQ(spawn_bonus[0].run, 0);
+    spawn_bonus = {};
+}
+
+TEST_F(HandDrop, AThingDroppedOnAFeatureUsesIt) {
+    std::vector<MapFeature> features(3, MapFeature{});
+    for (MapFeature& f : features) f.cell_x = level_free_marker;
+    feature_array = features.data();
+    feature_capacity = 2;
+    ASSERT_EQ(feature_add(4, 4, 0, 0, 0, 1, -1, 1), 1);
+    w.map.at(4, 4) = 200;
+    Thing& t = add_thing(83, 64, 50);
+    thing_blast_owner = 9;
+    map_probe_x = 72;
+    map_probe_y = 65;
+    map_probe();
+    EXPECT_EQ(hand_drop_feature(t), 1);
+    // The blast of the feature went off at its point, for its owner.
+    EXPECT_EQ(thing_blast_owner, 1);
+    EXPECT_EQ(thing_blast_x, feature_probe.point_x);
+    feature_array = nullptr;
+    feature_capacity = 0;
 }
 
 }  // namespace
