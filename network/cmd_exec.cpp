@@ -5,7 +5,9 @@
 #include "creatures/building.h"
 #include "creatures/building_occupancy.h"
 #include "creatures/building_tick.h"
+#include "creatures/invention_use.h"
 #include "creatures/lure.h"
+#include "creatures/research.h"
 #include "creatures/unit.h"
 #include "creatures/unit_slots.h"
 #include "creatures/unit_state.h"
@@ -110,6 +112,33 @@ void release_pause() {
 }
 
 }  // namespace
+
+void cmd_exec_send_nearest_unit(Command& c) {
+    if (!sender_ok(c)) return;
+    const std::int16_t x = c.i16_at(8), y = c.i16_at(10);
+    const std::uint8_t k = c.u8_at(14);
+    const std::uint16_t serial = c.u16_at(12);
+    if (k >= invention_kind_count) {
+        refuse(c, "no such invention");
+        return;
+    }
+    if (x < 0 || y < 0 || x >= map_width_px || y >= map_height_px) {
+        refuse(c, "use point off the map");
+        return;
+    }
+    const std::uint8_t cls = invention_defs[k].placement_class;
+    const UnitRecord* target = k == 6 ? cmd_find_unit(serial, 4) : nullptr;
+    const std::int16_t tx = target ? target->x : 0, ty = target ? target->y : 0;
+    invention_use(c.player, k, x, y, serial);
+    if (!local(c)) return;
+    if (k == 6) {
+        if (target) marker_take_at(tx, ty, 0);
+    } else if (cls == 1 || cls == 7) {
+        marker_take_at(static_cast<std::int16_t>(x & ~15), static_cast<std::int16_t>(y & ~15), 0);
+    } else {
+        marker_take_at(x, y, 0);
+    }
+}
 
 void cmd_exec_lure_flag(Command& c) {
     if (!sender_ok(c)) return;
@@ -612,6 +641,7 @@ void cmd_exec_bomb(Command& c) {
 
 void cmd_executors_install() {
     cmd_executors.fill(nullptr);
+    cmd_executors[0] = cmd_exec_send_nearest_unit;
     cmd_executors[2] = cmd_exec_lure_flag;
     cmd_executors[3] = cmd_exec_terrain;
     for (int k = 4; k <= 7; ++k) cmd_executors[k] = cmd_exec_give_class;

@@ -22,6 +22,7 @@ extern std::uint32_t cmd_refused_count;
 void cmd_executors_install();
 
 // The executors by name.
+void cmd_exec_send_nearest_unit(Command& c);
 void cmd_exec_lure_flag(Command& c);
 void cmd_exec_terrain(Command& c);
 void cmd_exec_give_class(Command& c);

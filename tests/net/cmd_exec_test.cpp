@@ -87,7 +87,7 @@ struct Row {
 
 TEST_F(CmdExec, EveryKindHasAnExecutorButTheUnbuiltOnes) {
     for (int k = 0; k < cmd_kind_count; ++k) {
-        const bool unbuilt = k == 0 || k == 1 || k == 20 || k == 21 || k == 27;
+        const bool unbuilt = k == 1 || k == 20 || k == 21 || k == 27;
         EXPECT_EQ(cmd_executors[static_cast<std::size_t>(k)] == nullptr, unbuilt) << "kind " << k;
     }
 }
@@ -102,6 +102,10 @@ TEST_F(CmdExec, TheKindsChangeWhatTheySay) {
              EXPECT_EQ(map_lure_flags[0].x, 100);
              EXPECT_EQ(markers_in(marker_state_lure_flag), 0);
          }},
+        {"an invention without an effect does nothing but take its marker",
+         [](CmdExec&) { place_marker(100, 90, 0); },
+         [] { Command c = make(0, 0); c.set_i16(8, 100); c.set_i16(10, 90); c.set_u8(14, 9); return c; },
+         [](CmdExec&) { EXPECT_EQ(markers_in(0), 0); }},
         {"give class 2 to the units in the rectangle",
          [](CmdExec& t) {
              t.world.add_unit(0, 100, 100, 0, 11);
@@ -254,6 +258,8 @@ TEST_F(CmdExec, RefusedRecordsChangeNothing) {
         return c;
     };
     const Bad bad[] = {
+        {"an invention kind past 50", with(0, 0, [](Command& c) { c.set_i16(8, 10); c.set_i16(10, 10); c.set_u8(14, 51); })},
+        {"an invention used off the map", with(0, 0, [](Command& c) { c.set_i16(8, -4); c.set_i16(10, 10); c.set_u8(14, 9); })},
         {"a team the level does not have", with(22, 3, [](Command& c) { c.set_u16(8, 7); })},
         {"a building type past 10", with(10, 0, [](Command& c) { c.set_i16(8, 5); c.set_i16(10, 5); c.set_u8(24, 11); })},
         {"more occupants than room", with(10, 0, [](Command& c) { c.set_i16(8, 5); c.set_i16(10, 5); c.set_u8(12, 5); c.set_u8(24, 10); })},
