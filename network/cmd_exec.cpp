@@ -8,6 +8,9 @@
 #include "creatures/invention_use.h"
 #include "creatures/lure.h"
 #include "creatures/research.h"
+#include "creatures/research_tick.h"
+#include "creatures/unit_flight.h"
+#include "creatures/unit_walk.h"
 #include "creatures/unit.h"
 #include "creatures/unit_slots.h"
 #include "creatures/unit_state.h"
@@ -15,6 +18,8 @@
 #include "host/host_window.h"
 #include "interface/bscreen.h"
 #include "interface/control.h"
+#include "interface/hand.h"
+#include "interface/hand_drop.h"
 #include "network/chat.h"
 #include "network/cmd.h"
 #include "network/cmd_issue.h"
@@ -31,6 +36,8 @@
 #include "world/stats.h"
 #include "world/feature.h"
 #include "things/thing_spawn.h"
+#include "things/thing.h"
+#include "things/thing_critter.h"
 
 std::array<std::uint8_t, 4> cmd_muster_open{};
 std::array<std::int16_t, 4> cmd_muster_cell_x{-1, -1, -1, -1};
@@ -40,6 +47,10 @@ std::array<std::uint8_t, 4> cmd_object_overview_saved{};
 std::uint32_t cmd_refused_count = 0;
 
 namespace {
+
+// The turn of each sender's last steering order and how many ran in it.
+std::array<std::uint32_t, 4> steer_turn{};
+std::array<std::int32_t, 4> steer_count{};
 
 bool refuse(const Command& c, const char* why) {
     ++cmd_refused_count;
@@ -113,6 +124,34 @@ void release_pause() {
 
 }  // namespace
 
+namespace {
+
+// The first ready slot of the kind in the team's list, or -1.
+int ready_slot_of_kind(std::uint8_t team, std::uint8_t kind) {
+    const InventionSlot* list = team < invention_slot_lists.size() ? invention_slot_lists[team] : nullptr;
+    if (!list) return -1;
+    for (int i = 0; i < invention_slot_count; ++i)
+        if (list[i].state == 1 && list[i].kind == kind && list[i].ready) return i;
+    return -1;
+}
+
+// One use of the slot is paid from the sender's list, the same on every
+// machine (the research of every team runs everywhere and reads the slots).
+void pay_slot(std::uint8_t team, int slot) {
+    PlayerControl* const row = control_current;
+    const std::int8_t player = control_cur_player;
+    InventionSlot* const list = invention_slots_current;
+    control_cur_player = static_cast<std::int8_t>(team);
+    control_current = team < control_rows ? &control_table[team] : row;
+    invention_slots_current = invention_slot_lists[team];
+    invention_slot_consume(static_cast<std::uint8_t>(slot));
+    invention_slots_current = list;
+    control_cur_player = player;
+    control_current = row;
+}
+
+}  // namespace
+
 void cmd_exec_send_nearest_unit(Command& c) {
     if (!sender_ok(c)) return;
     const std::int16_t x = c.i16_at(8), y = c.i16_at(10);
@@ -126,6 +165,14 @@ void cmd_exec_send_nearest_unit(Command& c) {
         refuse(c, "use point off the map");
         return;
     }
+    // Only an invention the sender has ready is used, and its use is paid here.
+    const int slot = ready_slot_of_kind(c.player, k);
+    if (slot < 0) {
+        refuse(c, "no ready invention of that kind");
+        if (local(c)) marker_take_at(x, y, 0);
+        return;
+    }
+    pay_slot(c.player, slot);
     const std::uint8_t cls = invention_defs[k].placement_class;
     const UnitRecord* target = k == 6 ? cmd_find_unit(serial, 4) : nullptr;
     const std::int16_t tx = target ? target->x : 0, ty = target ? target->y : 0;
@@ -138,6 +185,266 @@ void cmd_exec_send_nearest_unit(Command& c) {
     } else {
         marker_take_at(x, y, 0);
     }
+}
+
+namespace {
+
+FeedbackMarker& remote_pointer(std::uint8_t player) { return marker_remote_pointers[player & 3]; }
+
+void clear_remote_pointer(const Command& c) {
+    if (!local(c)) remote_pointer(c.player).state = marker_free_state;
+}
+
+void free_thing_slot(std::uint16_t slot) {
+    if (!thing_pool || slot >= thing_capacity) return;
+    Thing* keep = thing_current;
+    thing_current = &thing_pool[slot];
+    thing_kill_current();
+    thing_current = keep;
+}
+
+// The creature at its put-down point meets the building under its foot.
+// Returns 1 when it went into the building (and left the map).
+bool put_into_building(UnitRecord& u) {
+    if (map_building_at(static_cast<std::int16_t>(u.x + 8), static_cast<std::int16_t>(u.y + 15)) < 0) return false;
+    Building* b = building_current;
+    if (!b) return false;
+    const std::uint8_t team = u.team, cls = unit_class_of(u) & 3;
+    bool inside = false;
+    if (b->state == 0) {
+        thing_spawn(31, u.x, u.y, 0, 0, 0, 4, 0, 16, 0, 0);
+        if (b->owner == team) {
+            building_add_occupant(cls);
+            inside = true;
+        } else if (b->total == 0) {
+            building_hand_over(team, cls);
+            inside = true;
+        } else {
+            building_attack_won = 0;
+            building_attack(team, cls);
+            inside = building_attack_won != 0;
+        }
+    } else if (b->state == 1) {
+        building_enter(team, cls);
+        thing_spawn(31, u.x, u.y, 0, 0, 0, 4, 0, 16, 0, 0);
+        inside = true;
+    }
+    if (inside) {
+        unit_current = &u;
+        unit_remove_current();
+    }
+    cmd_occupancy_refresh(b);
+    return inside;
+}
+
+}  // namespace
+
+void cmd_exec_hand(Command& c) {
+    if (!sender_ok(c)) return;
+    const std::uint16_t serial = c.u16_at(12);
+    UnitRecord* u = cmd_find_unit(serial, c.player);
+    if (c.u8_at(14) == 1) {
+        bool held = false;
+        if (u) {
+            if (u->state == 5 || u->state == 22) {
+                // Out of the water: the splash where its drowning thing was.
+                const std::uint16_t link = u->link & unit_link_mask;
+                std::int16_t sx = u->x, sy = u->y;
+                if (thing_pool && link < thing_capacity) {
+                    sx = thing_pool[link].x;
+                    sy = thing_pool[link].y;
+                }
+                free_thing_slot(link);
+                u->link = static_cast<std::uint16_t>((u->link & unit_pickup_pending) | thing_capacity);
+                sfx_stop_loops_at(u->state, u->x, u->y);
+                thing_spawn(23, sx, sy, 0, 0, 0, 4, 0, -16, 0, 0);
+            }
+            unit_current = u;
+            unit_enter_held();
+            held = u->state == 6;
+        }
+        if (held) {
+            u->link |= unit_pickup_pending;
+            unit_play_pickup_sound(*u);
+            if (!local(c)) {
+                FeedbackMarker& r = remote_pointer(c.player);
+                r = FeedbackMarker{};
+                r.x = u->x;
+                r.y = u->y;
+                r.state = 4;
+                r.frame = 97;
+                r.key = serial;
+                r.held = 1;
+                r.sub_kind = unit_class_of(*u) & 3;
+            }
+        } else if (local(c)) {
+            marker_refuse(marker_find_state_4_or_7());
+        }
+        return;
+    }
+    const std::int16_t x = clamp_x(c.i16_at(8)), y = clamp_y(c.i16_at(10));
+    if (!u || !unit_state_allowed(u->state, 29)) {
+        if (local(c)) marker_refuse(marker_find_assign_by_key(serial));
+        return;
+    }
+    u->link &= static_cast<std::uint16_t>(~unit_pickup_pending);
+    u->x = x;
+    u->y = y;
+    unit_current = u;
+    unit_choose_walk();
+    clear_remote_pointer(c);
+    put_into_building(*u);
+    if (local(c)) marker_take_at(c.i16_at(8), c.i16_at(10), 5);
+}
+
+void cmd_exec_hand_tool(Command& c) {
+    if (!sender_ok(c)) return;
+    const std::uint32_t key = c.u32_at(12);
+    const std::uint8_t s = c.player;
+    if (!thing_pool) return;
+    Thing* const keep = thing_current;
+    if (c.u8_at(16) == 1) {
+        bool matched = false;
+        for (std::uint32_t i = 0; i < thing_capacity; ++i) {
+            Thing& t = thing_pool[i];
+            if (!t.active || t.serial != key || t.type == 82) continue;
+            matched = true;
+            t.owner = s;
+            if (!local(c)) {
+                FeedbackMarker& r = remote_pointer(s);
+                r = FeedbackMarker{};
+                r.x = t.x;
+                r.y = t.y;
+                r.key = key;
+                r.held = 1;
+                r.sub_kind = s;
+                marker_pointer_for_tool(r, t);
+            }
+            thing_current = &t;
+            if (t.type == 57) {
+                lure_remove(3, t.x, t.y, t.owner, t.owner);
+            } else if (t.type == 60) {
+                lure_remove(2, t.x, t.heading, 4, t.owner);
+            } else if (t.type == 45 || t.type == 46) {
+                // A mine comes with its partner.
+                thing_freeze();
+                t.taken = 1;
+                if (t.heading >= 0 && t.heading < thing_capacity) thing_current = &thing_pool[t.heading];
+            }
+            if (thing_current->type != 82) thing_freeze();
+            thing_current->taken = 1;
+        }
+        thing_current = keep;
+        if (!matched && local(c)) {
+            if (marker_refuse(marker_find_by_key(key))) hand_held[s] = HandHeld{};
+        }
+        return;
+    }
+    for (std::uint32_t i = 0; i < thing_capacity; ++i) {
+        Thing& t = thing_pool[i];
+        if (!t.active || t.serial != key) continue;
+        t.taken = 0;
+        std::int16_t x = c.i16_at(8), y = c.i16_at(10);
+        map_clamp_position(&x, &y, 16, 16);
+        t.x = x;
+        t.y = y;
+        thing_current = &t;
+        thing_unfreeze();
+        clear_remote_pointer(c);
+        switch (t.type) {
+        case 22:
+        case 53: hand_drop_thing22(t); break;
+        case 45:
+        case 46:
+            // Its partner was frozen with it: both come off the hand.
+            if (t.heading >= 0 && t.heading < thing_capacity && thing_pool[t.heading].type == 82) {
+                thing_current = &thing_pool[t.heading];
+                thing_unfreeze();
+                thing_current->taken = 0;
+            }
+            hand_drop_thing45(t, s);
+            break;
+        case 57: thing_team_marker_move(t.x, t.y, t.owner); break;
+        case 60:
+            map_clamp_view(&x, &y);
+            t.x = x;
+            t.y = y;
+            t.heading = y;
+            lure_add(2, x, y, 4, t.owner);
+            break;
+        case 65:
+        case 66:
+        case 67:
+        case 68: hand_drop_thing65(t); break;
+        case 73:
+        case 74:
+        case 75:
+        case 76:
+        case 77:
+        case 78:
+        case 79:
+        case 80: hand_drop_critter(t); break;
+        case 83: hand_drop_thing83(t); break;
+        case 86: hand_drop_thing86(t); break;
+        case 88: hand_drop_thing88(t); break;
+        default: break;
+        }
+    }
+    thing_current = keep;
+    if (local(c)) marker_take_by_key(key);
+}
+
+void cmd_exec_hand_tool_kind(Command& c) {
+    if (!sender_ok(c)) return;
+    const std::int16_t cx = c.i16_at(8), cy = c.i16_at(10);
+    if (!cell_in_map(cx, cy)) {
+        refuse(c, "cell off the map");
+        return;
+    }
+    const std::uint32_t key = c.u32_at(12);
+    const std::uint16_t kind = c.u16_at(16);
+    std::int16_t px = static_cast<std::int16_t>(cx * 16), py = static_cast<std::int16_t>(cy * 16);
+    if (c.u8_at(18) == 1) {
+        bool taken = false;
+        map_probe_x = px;
+        map_probe_y = py;
+        if (map_probe()) {
+            const std::uint16_t tile = map_probe_tile;
+            const bool accepted =
+                kind == 1219 ? (tile == 1218 || tile == 1219)
+                : (kind == 1199 || kind == 1274 || kind == 1275)
+                    ? (tile == 1218 || tile == 1199 || tile == 1274 || tile == 1275)
+                    : false;
+            if (accepted && map_index_stored(map_probe_cell_index)) {
+                map_cells[map_probe_cell_index] = 4;
+                taken = true;
+                if (!local(c)) {
+                    FeedbackMarker& r = remote_pointer(c.player);
+                    r = FeedbackMarker{};
+                    r.x = px;
+                    r.y = py;
+                    r.state = kind == 1219 ? 16 : 18;
+                    r.frame = kind == 1219 ? 41 : 32;
+                    r.held = 1;
+                }
+            }
+        }
+        if (!taken && local(c)) marker_refuse(marker_find_hold_by_key(key));
+        return;
+    }
+    map_clamp_position(&px, &py, 16, 16);
+    map_probe_x = px;
+    map_probe_y = py;
+    if (map_probe()) {
+        if (kind == 1199) {
+            hand_drop_tile1199(c.player);
+            clear_remote_pointer(c);
+        } else if (kind == 1219) {
+            hand_drop_crater(c.player);
+            clear_remote_pointer(c);
+        }
+    }
+    if (local(c)) marker_take_hold_by_key(key);
 }
 
 void cmd_exec_lure_flag(Command& c) {
@@ -605,6 +912,15 @@ void cmd_exec_steer(Command& c) {
     const PlayerControl& p = control_table[s];
     SpecialObject* o = object_owned[s];
     if (!p.steer_active || p.steer_kind != 2 || !o || o->kind != object_kind_flying) return;
+    // One steering step per simulation step of the turn, however many
+    // orders the sender's list carries.
+    if (steer_turn[s] != turn_awaited) {
+        steer_turn[s] = turn_awaited;
+        steer_count[s] = 0;
+    }
+    const int steps = turn_period > 1 ? turn_period : 1;
+    if (steer_count[s] >= steps) return;
+    ++steer_count[s];
     const int x = c.i16_at(8), y = c.i16_at(10);
     const int dx = x - (o->x + (box >> 1));
     const int dy = y - (o->y + (box >> 1));
@@ -621,7 +937,9 @@ void cmd_exec_steer(Command& c) {
     } else if (o->throttle > 0 && o->x <= x && x < o->x + box && o->y <= y && y < o->y + box) {
         --o->throttle;
     } else {
-        const int wanted = std::max(std::abs(dx), std::abs(dy)) * 20 / 50;
+        // The speed is an angle of 0..90 (its sine drives the machine): a far
+        // pointer asks for full speed, never past it.
+        const int wanted = std::min(90, std::max(std::abs(dx), std::abs(dy)) * 20 / 50);
         if (o->throttle < wanted) ++o->throttle;
         else if (o->throttle > wanted) --o->throttle;
     }
@@ -642,6 +960,7 @@ void cmd_exec_bomb(Command& c) {
 void cmd_executors_install() {
     cmd_executors.fill(nullptr);
     cmd_executors[0] = cmd_exec_send_nearest_unit;
+    cmd_executors[1] = cmd_exec_hand;
     cmd_executors[2] = cmd_exec_lure_flag;
     cmd_executors[3] = cmd_exec_terrain;
     for (int k = 4; k <= 7; ++k) cmd_executors[k] = cmd_exec_give_class;
@@ -657,11 +976,14 @@ void cmd_executors_install() {
     cmd_executors[17] = cmd_exec_turn_period;
     cmd_executors[18] = cmd_exec_blast;
     cmd_executors[19] = cmd_exec_muster_panel;
+    cmd_executors[20] = cmd_exec_hand_tool;
+    cmd_executors[21] = cmd_exec_hand_tool_kind;
     cmd_executors[22] = cmd_exec_results_row;
     cmd_executors[23] = cmd_exec_link_teleport;
     cmd_executors[24] = cmd_exec_link_launcher;
     cmd_executors[25] = cmd_exec_take_object;
     cmd_executors[26] = cmd_exec_leave_object;
+    cmd_executors[27] = cmd_exec_steer;
     cmd_executors[28] = cmd_exec_bomb;
     cmd_executors[29] = cmd_exec_unit_enters_building;
     cmd_executors[30] = cmd_exec_building_hit;
@@ -678,6 +1000,8 @@ void cmd_executors_install() {
     cmd_results_table = {};
     cmd_object_overview_saved = {};
     cmd_refused_count = 0;
+    steer_turn.fill(0xFFFFFFFFu);
+    steer_count = {};
     chat_reset();
     marker_reset();
     cmd_snapshots_reset();

@@ -23,6 +23,9 @@ void cmd_executors_install();
 
 // The executors by name.
 void cmd_exec_send_nearest_unit(Command& c);
+void cmd_exec_hand(Command& c);
+void cmd_exec_hand_tool(Command& c);
+void cmd_exec_hand_tool_kind(Command& c);
 void cmd_exec_lure_flag(Command& c);
 void cmd_exec_terrain(Command& c);
 void cmd_exec_give_class(Command& c);

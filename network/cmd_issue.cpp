@@ -1,9 +1,11 @@
 #include "network/cmd_issue.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "creatures/building.h"
 #include "interface/bscreen.h"
+#include "host/host.h"
 #include "interface/control.h"
 #include "network/cmd.h"
 #include "network/net.h"
@@ -194,6 +196,25 @@ void cmd_issue_pause(std::uint8_t pause) {
     cmd_begin(32, net_local_player);
     cmd_scratch.set_u8(8, pause);
     cmd_queue_scratch();
+}
+
+void cmd_issue_turn_period(std::int16_t period) {
+    if (period < 16 || period > 4096) return;
+    cmd_begin(17, net_local_player);
+    cmd_scratch.set_i16(8, period);
+    cmd_queue_scratch();
+}
+
+std::int16_t cmd_turn_period_setting() {
+    const char* v = host_setting("TURN_PERIOD");
+    if (!v || !*v) return 0;
+    char* end = nullptr;
+    const long n = std::strtol(v, &end, 10);
+    if (*end != '\0' || n < 16 || n > 4096) {
+        host_log("TURN_PERIOD %s is not a period of 16 to 4096 ticks; kept at 1", v);
+        return 0;
+    }
+    return static_cast<std::int16_t>(n);
 }
 
 // ---- merging orders

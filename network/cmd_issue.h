@@ -16,6 +16,11 @@ extern std::uint8_t cmd_pause_holder;
 void cmd_issue_quit_prompt(std::uint8_t prompt_open, std::uint8_t leaves);
 // A pause (1) or resume (0) request (kind 32).
 void cmd_issue_pause(std::uint8_t pause);
+// A new turn period for every machine (kind 17), 16..4096 ticks; others are
+// not sent.
+void cmd_issue_turn_period(std::int16_t period);
+// The period the TURN_PERIOD setting asks for, 0 when unset or out of range.
+std::int16_t cmd_turn_period_setting();
 
 // ---- building screen and muster panel snapshots
 

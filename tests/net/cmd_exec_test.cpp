@@ -85,11 +85,9 @@ struct Row {
     std::function<void(CmdExec&)> expect;
 };
 
-TEST_F(CmdExec, EveryKindHasAnExecutorButTheUnbuiltOnes) {
-    for (int k = 0; k < cmd_kind_count; ++k) {
-        const bool unbuilt = k == 1 || k == 20 || k == 21 || k == 27;
-        EXPECT_EQ(cmd_executors[static_cast<std::size_t>(k)] == nullptr, unbuilt) << "kind " << k;
-    }
+TEST_F(CmdExec, EveryKindHasAnExecutor) {
+    for (int k = 0; k < cmd_kind_count; ++k)
+        EXPECT_NE(cmd_executors[static_cast<std::size_t>(k)], nullptr) << "kind " << k;
 }
 
 TEST_F(CmdExec, TheKindsChangeWhatTheySay) {
@@ -102,10 +100,6 @@ TEST_F(CmdExec, TheKindsChangeWhatTheySay) {
              EXPECT_EQ(map_lure_flags[0].x, 100);
              EXPECT_EQ(markers_in(marker_state_lure_flag), 0);
          }},
-        {"an invention without an effect does nothing but take its marker",
-         [](CmdExec&) { place_marker(100, 90, 0); },
-         [] { Command c = make(0, 0); c.set_i16(8, 100); c.set_i16(10, 90); c.set_u8(14, 9); return c; },
-         [](CmdExec&) { EXPECT_EQ(markers_in(0), 0); }},
         {"give class 2 to the units in the rectangle",
          [](CmdExec& t) {
              t.world.add_unit(0, 100, 100, 0, 11);

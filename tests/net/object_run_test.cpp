@@ -242,13 +242,11 @@ TEST_F(ObjectsOnDisc, TheMachinesCarriersMoversConvertersAndBurstsAtWork) {
 
     // Steered toward a point to the right over team 2's pogglets.
     crowd(2, 4, mx + 160, my, 12);
+    // The pointer to the right of the machine: the frame's pointer pass
+    // sends the steering order, which steers the machine when its turn runs.
     for (int f = 0; f < 90; ++f) {
-        control_cur_player = 0;
-        control_current = &control_table[0];
-        control_table[0].map_x = static_cast<std::int16_t>(mx + 400);
-        control_table[0].map_y = static_cast<std::int16_t>(my - 40);
-        object_steer_owned();
-        look_at(m->x, m->y);
+        control_table[0].pointer_x = static_cast<std::int16_t>(dd_screen_width / 2 + 150);
+        control_table[0].pointer_y = static_cast<std::int16_t>(dd_screen_height / 2);
         frame();
     }
     EXPECT_GT(m->x, mx + 60);
