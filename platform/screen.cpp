@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "creatures/invention_bar.h"
+#include "interface/bscreen.h"
 #include "interface/control.h"
 #include "interface/options.h"
 #include "interface/panel.h"
@@ -30,7 +31,7 @@ void read_whole(std::FILE* file) {
 
 std::array<LayoutReader, layout_table_count> layout_readers = {
     read_whole<LayoutTable::gen>,   panel_read_layout, invention_read_isize,
-    read_whole<LayoutTable::hsize>, read_whole<LayoutTable::tsize>, read_whole<LayoutTable::asize>,
+    bscreen_read_layout,            read_whole<LayoutTable::tsize>, read_whole<LayoutTable::asize>,
     options_read_layout,
 };
 

@@ -7,6 +7,8 @@
 #include "creatures/research.h"
 #include "creatures/unit_slots.h"
 #include "host/host_file.h"
+#include "interface/bscreen.h"
+#include "interface/options.h"
 #include "interface/panel_counters.h"
 #include "interface/pointer.h"
 #include "network/net.h"
@@ -887,6 +889,7 @@ void level_setup() {
     level_alloc_features();
 
     panel_sheet = gfx_image_create(640, 480, 8, nullptr);
+    panel_sheet_kind = 0;  // the new page holds no screen's picture yet
     level_advisor_image = gfx_image_create(640, 224, 8, nullptr);
     level_icon_image = gfx_image_create(48, 2304, 8, nullptr);
     panel_cursor_sheet = gfx_image_create(320, 304, 8, nullptr);
@@ -906,6 +909,7 @@ void level_setup() {
     level_load_map();
     tile_randomise_water();
     level_alloc_buildings();
+    bscreen_tokens_alloc();
 
     level_sprites32 = level_load_image(level_graphics_index.slot[gfx_slot::sprites32].data(), level_sprites32_width,
                                        level_sprites32_height);
@@ -946,6 +950,7 @@ void level_teardown() {
     pool_free(&thing_pool);
     pool_free(&building_array);
     pool_free(&feature_array);
+    bscreen_tokens_free();
     level_free_invention_slots();
     tile_anim_free();
     sky_clouds_unload();

@@ -40,8 +40,18 @@ constexpr int takeout_h = 8;
 constexpr int type_btn[4] = {4, 104, 48, 20};
 constexpr int inv_btn[4] = {108, 104, 48, 20};
 constexpr int close_area[4] = {2, 2, 156, 124};
-constexpr int inv_row_w = 88, inv_row_h = 8;
-constexpr int scroll_up[2] = {100, 4}, scroll_down[2] = {100, 108};
+// The building-type and invention screens over it: a background (from the
+// page at chooser_src) with the options two to a line and the invention rows
+// five to a line, three lines, the scroll buttons right of them.
+constexpr int chooser[4] = {4, 4, 152, 96};
+constexpr int chooser_src[2] = {0, 176};
+constexpr int inv_row_w = 24, inv_row_h = 16, inv_row_pitch_x = 25, inv_row_pitch_y = 20;
+constexpr int scroll_up[2] = {134, 8}, scroll_down[2] = {134, 48};
+// Tokens: 8 x 8, eight hop frames per class at (0, 128 + 8 class), the puff's
+// eight frames at (0, 160), each class's four sparkles at (64, 128 + 8 class).
+constexpr int token_w = 8, token_h = 8, token_strip_y = 128, puff_strip_y = 160, sparkle_x = 64;
+// The target type's icon right of the type button, the invention's left of its button.
+constexpr int target_icon[2] = {54, 106}, invention_icon[2] = {82, 106};
 // Hover frames in the border picture "BOR" (320 x 48 at both sizes): type
 // option, invention row, scroll button.
 constexpr int hover_src_x[4] = {0, 48, 136, 136};
@@ -151,22 +161,41 @@ Bytes hsize_table(Mode m) {
         for (int i = 0; i < values; ++i) put(w, value(i) * s);
     };
     // 1: positions.
-    const int t1[20] = {bs_x,         bs_y,           close_area[0],  close_area[1], type_btn[0], type_btn[1],
-                        inv_btn[0],   inv_btn[1],     0,              0,             0,           0,
-                        0,            0,              0,              0,             scroll_up[0], scroll_up[1],
-                        scroll_down[0], scroll_down[1]};
+    const int t1[20] = {bs_x,           bs_y,           close_area[0],     close_area[1],     type_btn[0],
+                        type_btn[1],    inv_btn[0],     inv_btn[1],        target_icon[0],    target_icon[1],
+                        invention_icon[0], invention_icon[1], chooser[0],  chooser[1],        0,
+                        0,              scroll_up[0],   scroll_up[1],      scroll_down[0],    scroll_down[1]};
     table(20, [&](int i) { return t1[i]; });
-    // 2: sizes; values 9, 10 are the invention rows and scroll buttons.
-    const int t2[36] = {bs_w, bs_h, type_btn[2], type_btn[3], inv_btn[2], inv_btn[3], close_area[2], close_area[3],
-                        inv_row_w, inv_row_h};
+    // 2: sizes; values 9, 10 are the invention rows and scroll buttons, then
+    // the tokens, the sparkles, the token step and the chooser's background.
+    const int t2[36] = {bs_w,    bs_h,    type_btn[2], type_btn[3], inv_btn[2], inv_btn[3], close_area[2],
+                        close_area[3], inv_row_w, inv_row_h, token_w, token_h, token_w, token_h, 1,
+                        chooser[2], chooser[3]};
     table(36, [&](int i) { return t2[i]; });
     // 3: per class the picture corner, then the take-out button.
     for (int c = 0; c < 4; ++c) {
         for (int v : {class_box[c][0] + 2, class_box[c][1] + 2, 0, 0}) put(w, v * s);
         for (int i = 0; i < 4; ++i) put(w, takeout_rect(c, i) * s);
     }
-    // 4..11: pictures of the screen's artwork, not used by this disc's art.
-    w.zeros(64 + 20 + 288 + 56 + 52 + 44 + 92 + 32);
+    // 4: per class its four sparkle frames.
+    for (int c = 0; c < 4; ++c)
+        for (int f = 0; f < 4; ++f)
+            for (int v : {sparkle_x + token_w * f, token_strip_y + token_h * c}) put(w, v * s);
+    // 5: the token strip of each class, then the puffs'.
+    for (int c = 0; c < 4; ++c)
+        for (int v : {0, token_strip_y + token_h * c}) put(w, v * s);
+    for (int v : {0, puff_strip_y}) put(w, v * s);
+    // 6: the chooser's background first; the rest unused by this disc's art.
+    for (int v : chooser_src) put(w, v * s);
+    w.zeros(288 - 4);
+    // 7: each class's count at its box's top right, then its pool badge.
+    for (const auto& b : class_box)
+        for (int v : {b[2] - 14, b[1] + 1}) put(w, v * s);
+    for (int c = 0; c < 4; ++c)
+        for (int v : {pool_box[2] - 16, pool_box[1] + 12 + 10 * c}) put(w, v * s);
+    w.zeros(56 - 32);
+    // 8..11: unused by this disc's art.
+    w.zeros(52 + 44 + 92 + 32);
     // 12: building-type options 1..8 (entry 0 not read).
     table(18, [&](int i) {
         const int option = i / 2;
@@ -177,7 +206,7 @@ Bytes hsize_table(Mode m) {
     table(32, [&](int i) {
         const int row = i / 2;
         if (row == 0) return 0;
-        return i % 2 == 0 ? 8 : 4 + inv_row_h * (row - 1);
+        return i % 2 == 0 ? 8 + inv_row_pitch_x * ((row - 1) % 5) : 8 + inv_row_pitch_y * ((row - 1) / 5);
     });
     // 14: picture placements; rows 11..14 are the hover frames.
     for (int row = 1; row <= 14; ++row) {
@@ -443,12 +472,36 @@ Bytes building_page(Mode m) {
     // Below the screen: the occupant tokens, eight steps of a small hop per class.
     for (int k = 0; k < 4; ++k)
         for (int f = 0; f < 8; ++f) {
-            const int x = S(8 * f), y = S(bs_h + 8 * k);
+            const int x = S(token_w * f), y = S(token_strip_y + token_h * k);
             const int hop = (f < 4 ? f : 7 - f) * s / 2;
             c.fill(x + s, y + S(2) - hop, S(6), S(6) - s, class_colours[k]);
             c.set(x + S(2), y + S(3) - hop, art::white);
             c.set(x + S(5), y + S(3) - hop, art::white);
         }
+    // Each class's sparkle: a star that grows and fades.
+    for (int k = 0; k < 4; ++k)
+        for (int f = 0; f < 4; ++f) {
+            const int cx = S(sparkle_x + token_w * f) + S(4), cy = S(token_strip_y + token_h * k) + S(4);
+            const int r = (f < 2 ? f + 1 : 4 - f) * s + s;
+            const std::uint8_t colour = f == 3 ? class_colours[k] : art::white;
+            c.fill(cx - r, cy, 2 * r, s, colour);
+            c.fill(cx, cy - r, s, 2 * r, colour);
+        }
+    // The puff: a ring that widens and thins out.
+    for (int f = 0; f < 8; ++f) {
+        const int cx = S(token_w * f) + S(4), cy = S(puff_strip_y) + S(4);
+        const int r = (1 + f / 2) * s;
+        for (int a = 0; a < 16; ++a) {
+            if (f >= 4 && a % 2) continue;
+            constexpr int dx[16] = {4, 4, 3, 2, 0, -2, -3, -4, -4, -4, -3, -2, 0, 2, 3, 4};
+            constexpr int dy[16] = {0, 2, 3, 4, 4, 4, 3, 2, 0, -2, -3, -4, -4, -4, -3, -2};
+            c.set(cx + dx[a] * r / 4, cy + dy[a] * r / 4, f < 4 ? art::white : art::light);
+        }
+    }
+    // The background of the building-type and invention screens.
+    c.bevel(S(chooser_src[0]), S(chooser_src[1]), S(chooser[2]), S(chooser[3]), art::brown);
+    c.frame(S(chooser_src[0]) + 2 * s, S(chooser_src[1]) + 2 * s, S(chooser[2]) - 4 * s, S(chooser[3]) - 4 * s,
+            art::dark);
     return c.pixels();
 }
 
