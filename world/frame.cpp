@@ -17,6 +17,7 @@
 #include "interface/advisor.h"
 #include "interface/control.h"
 #include "interface/hand.h"
+#include "interface/minimap.h"
 #include "interface/options.h"
 #include "interface/orderrect.h"
 #include "interface/pointer.h"
@@ -261,6 +262,15 @@ void game_frame() {
     gfx_blit.clip_right = dd_screen_width;
     gfx_blit.clip_bottom = dd_screen_height;
     game_player_screens();
+    // 13.
+    const PlayerControl& local = control_table[static_cast<std::size_t>(control_local_player & 3)];
+    if (local.overview_active) {
+        gfx_blit.clip_left = 0;
+        gfx_blit.clip_top = 0;
+        gfx_blit.clip_right = dd_display_mode == 1 ? 320 : 640;
+        gfx_blit.clip_bottom = dd_display_mode == 1 ? 240 : 480;
+        minimap_draw();
+    }
     clip_whole_screen();
 }
 

@@ -8,6 +8,7 @@
 #include "creatures/unit_slots.h"
 #include "host/host_file.h"
 #include "interface/bscreen.h"
+#include "interface/minimap.h"
 #include "interface/options.h"
 #include "interface/panel_counters.h"
 #include "interface/pointer.h"
@@ -935,6 +936,7 @@ void level_setup() {
     if (!spawn_init()) win_fatal_exit(spawn_init_error);
     level_reset_missiles();
     particle_emitters_alloc(8);
+    minimap_load();
     view_set_geometry();
 #if !POG_EDITION_SOLO
     turn_init();
@@ -969,6 +971,7 @@ void level_teardown() {
     gfx_image_free(&level_border_image);
     pool_free(&data_briefing_text);
     particle_emitters_free();
+    minimap_free();
     // Blocks of a set-up that stopped half way.
     level_file_release(level_loaded);
     level_start_blocks = nullptr;

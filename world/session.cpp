@@ -12,6 +12,7 @@
 #include "interface/advisor_tick.h"
 #include "interface/control.h"
 #include "interface/front.h"
+#include "interface/minimap.h"
 #include "interface/pointer.h"
 #include "media/music.h"
 #include "media/music_play.h"
@@ -88,8 +89,9 @@ void reset_control_rows() {
         c.reserved_100 = 320;
         c.overview_x = 10;
         c.overview_y = 10;
-        c.overview_w = static_cast<std::int16_t>(map_width);
-        c.overview_h = static_cast<std::int16_t>(map_height);
+        // The window starts at the map's size in cells, within its bounds.
+        control_current = &c;
+        minimap_resize(map_width, map_height);
         c.view_w = view_width;
         c.view_h = view_height;
         c.tooltip_duration = 60;
@@ -231,6 +233,7 @@ void level_start_world() {
 
     level_time_left = level_settings.time_limit();
     level_timed_mode = level_settings.challenge();
+    for (PlayerControl& c : control_table) c.overview_active = 1;
     game_frame_counter = 0;
     game_frame_total = 0;
     thing_spawn_ambient();

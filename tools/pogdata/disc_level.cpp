@@ -1,6 +1,7 @@
 // Levels of the free data disc.
 #include "tools/pogdata/disc_level.h"
 #include "tools/pogdata/disc_meeting.h"
+#include "tools/pogdata/disc_minimap.h"
 #include "tools/pogdata/disc_objects.h"
 #include "tools/pogdata/disc_units.h"
 #include "tools/pogdata/disc_terrain.h"
@@ -775,6 +776,7 @@ void disc_write_graphics_set(const Disc& disc, int g) {
     disc_paint_building_markers(sprites16);
     disc.write(fmt("LEV%dSP16", g), sprites16);
     disc_write_unit_sheets(disc, g);
+    disc_write_minimap(disc, g);
 }
 
 void disc_write_levels(const Disc& disc) {

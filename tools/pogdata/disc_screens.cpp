@@ -19,7 +19,7 @@ constexpr int hbg_x = 0, hbg_y = 0, hbg_w = 80, hbg_h = 32;    // horizontal pan
 constexpr int vbg_x = 80, vbg_y = 0, vbg_w = 32, vbg_h = 56;   // vertical panel tile
 constexpr int tool_w = 16, tool_h = 16, tool_normal_y = 56, tool_selected_y = 72;
 constexpr int meter_x = 128, meter_y = 56, meter_w = 4, meter_h = 16;  // empty, ready, researching
-constexpr int ovl_x = 144, ovl_y = 56, ovl_piece = 4;                   // overview frame, 3 x 3 pieces
+constexpr int ovl_x = 112, ovl_y = 0, ovl_piece = 8;                    // overview frame, 3 x 3 pieces
 constexpr int bar_y = 88, lcap_w = 6, bar_h = 8, seg_x = 24, seg_w = 4, rcap_x = 28, rcap_w = 6;
 constexpr int fill_src_x = 40, fill_h = 4;
 constexpr int ibtn_w = 17, ibtn_h = 16, ibtn_normal_y = 104, ibtn_pressed_y = 120;
