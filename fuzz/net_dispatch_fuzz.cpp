@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         net_dispatch_message();
     }
-    if (net_player_count > 4 || net_local_player > 3 || level_number > 109) std::abort();
+    if (net_player_count > 4 || net_local_player > 3 || level_number > 199) std::abort();
     for (std::uint32_t r : turn_last_received)
         if (r != 0 && r != turn_awaited && r != turn_awaited + 1) std::abort();
     return 0;

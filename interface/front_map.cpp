@@ -210,13 +210,14 @@ void front_pointer_move() {
     front_pointer_y = static_cast<std::int16_t>(y < 0 ? 0 : (y > 479 ? 479 : y));
 }
 
+// The pointer's two pictures lie on the front-end page, beside the arrows.
 void front_pointer_draw() {
-    if (!front_sprite_image || !gfx_screen) return;
+    if (!front_page_image || !gfx_screen) return;
     const PlayerControl& c = control_table[control_local_player & 3];
     BlitParams& p = gfx_blit;
-    p.source = front_sprite_image;
+    p.source = front_page_image;
     p.destination = gfx_screen;
-    p.source_stride = front_sprite_image->width;
+    p.source_stride = front_page_image->width;
     p.destination_stride = gfx_screen->width;
     p.source_x = 288;
     p.source_y = (c.buttons & 3) == 1 ? 996 : 960;

@@ -31,7 +31,7 @@ void net_sync_free() { gfx_image_free(&net_sync_image); }
 
 namespace {
 
-constexpr std::uint32_t level_number_last = 109;
+constexpr std::uint32_t level_number_last = 199;
 
 void blit_cell(int source_y, const NetSyncPosition& at) {
     if (!net_sync_image || !gfx_screen) return;

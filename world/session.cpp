@@ -63,6 +63,7 @@ std::uint8_t session_local_survived = 0;
 std::array<std::uint8_t, 4> session_player_results{};
 std::uint8_t session_frontend_request = 0;
 std::uint8_t front_level_outcome = 0;
+std::int16_t session_level_request = -1;
 std::array<std::int32_t, 4> level_team_lure_things{};
 std::array<std::int32_t, 4> level_team_marker_things{};
 

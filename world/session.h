@@ -23,6 +23,8 @@ extern std::uint8_t session_local_survived;
 extern std::array<std::uint8_t, 4> session_player_results;
 extern std::uint8_t session_frontend_request;
 extern std::uint8_t front_level_outcome;
+// A level to start without the level map, -1 for none.
+extern std::int16_t session_level_request;
 // Per team: the slot of its lure thing and of its marker thing.
 extern std::array<std::int32_t, 4> level_team_lure_things;
 extern std::array<std::int32_t, 4> level_team_marker_things;

@@ -10,3 +10,5 @@ Bytes disc_net_level_order();
 // The level numbers it names (each with its level, settings and map files).
 std::vector<int> disc_net_levels();
 void disc_write_front(const Disc& disc);
+// The front end's pictures, fonts and palettes (tools/pogdata/disc_front_art.cpp).
+void disc_write_front_art(const Disc& disc);
