@@ -310,7 +310,7 @@ Canvas level_pictures(int world, int set, const Bytes& order) {
                 if (is_land(lon, lat, set + level)) c.set(x, y0 + 8 + y, wr(w_land, 2 - (x + y + level) % 5));
                 else if (((x + y * 3 + level) % 29) == 0) c.set(x, y0 + 8 + y, wr(w_sea, 5));
             }
-        for (int t = 0; t < 3; ++t) ball(c, 20 + (level * 37 + t * 41) % 104, y0 + 24 + (level * 13 + t * 29) % 70, 4, t == 0 ? red : violet);
+        for (int t = 0; t < 3; ++t) ball(c, 20 + (level * 37 + t * 41) % 104, y0 + 24 + (level * 13 + t * 29) % 70, 4, t == 0 ? w_glow : red);
         c.fill(0, y0 + 116, 144, 28, ramp(brown, -6));
         char label[16];
         std::snprintf(label, sizeof label, level >= 120 && level < 130 ? "EXTRA %d" : "LEVEL %d", level);
