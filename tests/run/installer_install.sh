@@ -53,12 +53,12 @@ grep -q "^Path=$inst\$" "$tmp"/xdg/applications/*sologame.desktop
 # Both games, started in the install folder, read pogglets.pgl there, find
 # the data on the medium and reach their first level.
 # (netgame's network set-up: a session of one, under the name that lets a
-# host play alone.)
-printf 'input 1500 close\nbox yes\n' > "$tmp/game_script"
+# host play alone; it plays level 1 without its level map.)
+printf 'input 3000 close\nbox yes\n' > "$tmp/game_script"
 printf 'dialog 129 press 1\ndialog 130 press 1005\ndialog 142 type Lone Rider\ndialog 142 press 1\n' >> "$tmp/game_script"
 printf 'dialog 143 type Tester\ndialog 143 press 1\ndialog 140 press 1\n' >> "$tmp/game_script"
 for prog in sologame netgame; do
-  (cd "$inst" && POGGLETS_HOST=headless POGGLETS_NET_PORT=0 POGGLETS_SCRIPT="$tmp/game_script" POGGLETS_LOG="$tmp/$prog.log" \
+  (cd "$inst" && POGGLETS_HOST=headless POGGLETS_NET_PORT=0 POGGLETS_LEVEL=1 POGGLETS_SCRIPT="$tmp/game_script" POGGLETS_LOG="$tmp/$prog.log" \
     timeout 120 "./$prog" > "$tmp/$prog.out" 2>&1) || { echo "$prog failed"; cat "$tmp/$prog.out"; exit 1; }
   for line in "data: main folder $(winform "$medium")\\PGLS\\" "front: level 1 chosen" "shutdown: level freed"; do
     grep -q -F -- "$line" "$tmp/$prog.log" || { echo "$prog: missing \"$line\""; cat "$tmp/$prog.log"; exit 1; }

@@ -117,12 +117,12 @@ void arrow(Canvas& c, int x, int y, int dir, std::uint8_t named) {
     for (int r = 0; r < 56; ++r) {
         const int half = r < 28 ? r : 55 - r;
         for (int q = 0; q <= half; ++q) {
-            const int px = dir > 0 ? x + 8 + q : x + 63 - q;
+            const int px = dir > 0 ? x + 63 - q : x + 8 + q;
             const bool edge = q == half || r == 0 || r == 55;
             c.set(px, y + 12 + r, edge ? ramp(named, -6) : ramp(named, 3 - r / 14));
         }
     }
-    const int bx = dir > 0 ? x + 36 : x + 8;
+    const int bx = dir > 0 ? x + 8 : x + 36;
     c.fill(bx, y + 28, 28, 24, ramp(named, 1));
     c.frame(bx, y + 28, 28, 24, ramp(named, -6));
 }
