@@ -222,7 +222,8 @@ TEST_F(BuildingScreen, WithTheOutgoingListFullTheScreenStillCloses) {
     cmd_outgoing_next = nullptr;
     click(-1, -1);
     EXPECT_EQ(control_table[0].bscreen_active, 0);
-    EXPECT_EQ(cmd_outgoing[cmd_list_orders].kind, cmd_kind_empty);
+    EXPECT_EQ(bscreen_building[0], nullptr);
+    for (const Command& c : cmd_outgoing) EXPECT_NE(c.kind, 11);
 }
 
 TEST_F(BuildingScreen, AClassBoxTakesFromThePoolInItsOrderAndAnEmptyPoolRefuses) {
