@@ -3,6 +3,7 @@
 // the building-type and invention screens over it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "platform/sfx.h"
 #include "support/issue_world.h"
 #include "support/test_support.h"
+#include "tools/pogdata/disc.h"
 #include "tools/pogdata/disc_screens.h"
 #include "world/hash.h"
 #include "world/session.h"
@@ -177,6 +179,17 @@ TEST_F(BuildingScreen, BadLayoutsAreRefusedWithTheirReason) {
     }
     EXPECT_EQ(bscreen_origin.x, kept.x);  // a refused layout is not taken
     EXPECT_EQ(bscreen_layout.sizes[bscreen_size::width], 160);
+}
+
+TEST(BuildingScreenDeathTest, ABadLayoutFileIsFatalNamingIt) {
+    TempDir dir;
+    write_file(dir.path() / "HSIZE320.PGL", layout_with(t14 + 12 * 10, 872));
+    char kept[sizeof data_main_folder];
+    std::snprintf(kept, sizeof kept, "%s", data_main_folder);
+    std::snprintf(data_main_folder, sizeof data_main_folder, "%s\\", disc_windows_root(dir.path()).c_str());
+    EXPECT_EXIT(data_read_layout("HSIZE320", bscreen_read_layout), testing::ExitedWithCode(0),
+                "HSIZE320.*a picture placement names a frame from 872");
+    std::snprintf(data_main_folder, sizeof data_main_folder, "%s", kept);
 }
 
 TEST_F(BuildingScreen, OpeningLaysOutATokenPerOccupant) {
