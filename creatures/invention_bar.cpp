@@ -7,6 +7,7 @@
 #include "interface/hand.h"
 #include "interface/minimap.h"
 #include "interface/msg.h"
+#include "interface/options.h"
 #include "interface/panel.h"
 #include "interface/pointer.h"
 #include "platform/bytes.h"
@@ -68,6 +69,7 @@ void press_button(PlayerControl& c, int b, std::uint8_t p) {
             minimap_hide_restore();
         } else {
             c.options_active = 1;
+            options_open();
             minimap_hide_save();
         }
         full_redraw();

@@ -25,7 +25,6 @@
 std::uint8_t options_switch_a = 0;
 std::uint8_t options_switch_b = 0;
 std::int16_t options_grabbed_row = -1;
-std::uint8_t panel_sheet_kind = 0;
 OptionsLayout options_layout{};
 
 namespace {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "interface/panel.h"  // panel_sheet_kind: 3 the small options page, 4 the large one
+
 // One row of options_table. kind: 0 not shown, 1 switch, 2 slider, 3 list.
 // A label of 255 means the row has no label button.
 struct OptionEntry {
@@ -31,8 +33,6 @@ extern std::uint8_t options_switch_a;
 extern std::uint8_t options_switch_b;
 // The row whose knob is being dragged, -1 none.
 extern std::int16_t options_grabbed_row;
-// Which page panel_sheet holds: 3 the small options page, 4 the large one.
-extern std::uint8_t panel_sheet_kind;
 
 // The layout, values as stored (rows and geometry relative to the panel origin).
 struct OptionsPicture {

@@ -28,8 +28,9 @@ std::uint32_t bar_length(int bar, int side) {
 }  // namespace
 
 std::uint32_t panel_counters_update(int player, int bar, int side) {
-    if (player < 0 || player > 3 || bar < 0 || bar > 7) return 0;
-    const auto p = static_cast<std::size_t>(player);
+    // The comparison bars 4..7 belong to no player (the panel asks for player 4).
+    if (bar < 0 || bar > 7 || player < 0 || player > (bar >= 4 ? 4 : 3)) return 0;
+    const auto p = static_cast<std::size_t>(player & 3);
     std::uint32_t value = 0;
     std::uint32_t cap = 0;
     switch (bar) {

@@ -6,6 +6,7 @@
 #include "creatures/invention_bar.h"
 #include "interface/bscreen.h"
 #include "interface/control.h"
+#include "interface/exitpanel.h"
 #include "interface/options.h"
 #include "interface/panel.h"
 #include "platform/data.h"
@@ -30,8 +31,8 @@ void read_whole(std::FILE* file) {
 }  // namespace
 
 std::array<LayoutReader, layout_table_count> layout_readers = {
-    read_whole<LayoutTable::gen>,   panel_read_layout, invention_read_isize,
-    bscreen_read_layout,            read_whole<LayoutTable::tsize>, read_whole<LayoutTable::asize>,
+    panel_read_general_layout, panel_read_layout,     invention_read_isize,
+    bscreen_read_layout,       exitpanel_read_layout, read_whole<LayoutTable::asize>,
     options_read_layout,
 };
 
@@ -190,6 +191,10 @@ void data_load_screen_graphics(int mode) {
     const PlayerControl& local = control_table[control_local_player & 3];
     const ScreenPagesOpen open{local.bscreen_active != 0, local.exit_active != 0, local.options_active != 0};
     screen_load_into(data_screen_graphics_mode, level_graphics_set, open, t);
+    // The page now in panel_sheet is the open screen's of this size (the load
+    // takes the building page first, then the exit panel's, then the options').
+    const std::uint8_t big = data_screen_graphics_mode == 2 ? 1 : 0;
+    panel_sheet_kind = open.options ? 3 + big : open.exit_panel ? 5 + big : open.building ? 1 + big : 0;
 }
 
 std::array<PointerRect, 2> gfx_pointer_rects{};

@@ -255,8 +255,10 @@ void game_frame() {
     game_draw_cell_marker();
     // 10.
     weather_draw();
-    // 11. (The panels come with their module.)
+    // 11.
     clip_whole_screen();
+    panel_draw();
+    panel_draw_frame();
     sfx_update_positions();
     // 12.
     gfx_blit.clip_right = dd_screen_width;
