@@ -126,6 +126,7 @@ const char* panel_parse_layout(const std::uint8_t* data, std::size_t size, int b
         return "the bar's right cap lies off the panel sheet";
     for (const auto& orientation : l.bars)
         for (const PanelBar& b : orientation) {
+            if (b.dx < 0 || b.end_x < b.dx || b.end_x + bp.right_w > screen.width) return "a bar runs off the screen";
             if (!on_sheet(b.cap_src_x, b.cap_src_y, bp.cap_w, bp.cap_h, sheet))
                 return "a bar's left cap lies off the panel sheet";
             if (!on_sheet(b.fill_src_x, b.fill_src_y, bp.segment_w, bp.fill_h, sheet))
@@ -243,6 +244,9 @@ void draw_bar(const PanelDock& dock, const PanelBar& b, std::uint32_t fill) {
         for (int i = 0; i < segments; ++i)
             panel_blit(sheet, bp.segment_src_x, bp.segment_src_y, bp.segment_w, bp.segment_h,
                        ox + first + i * bp.segment_w, oy + b.dy, false);
+    }
+    panel_blit(sheet, bp.right_src_x, bp.right_src_y, bp.right_w, bp.right_h, ox + b.end_x, oy + b.dy, false);
+    if (bp.segment_w > 0) {
         for (std::uint32_t done = 0; done < fill;) {
             const int piece = static_cast<int>(std::min<std::uint32_t>(static_cast<std::uint32_t>(bp.segment_w), fill - done));
             panel_blit(sheet, b.fill_src_x, b.fill_src_y, piece, bp.fill_h, ox + b.fill_x + static_cast<int>(done),
@@ -250,7 +254,6 @@ void draw_bar(const PanelDock& dock, const PanelBar& b, std::uint32_t fill) {
             done += static_cast<std::uint32_t>(piece);
         }
     }
-    panel_blit(sheet, bp.right_src_x, bp.right_src_y, bp.right_w, bp.right_h, ox + b.end_x, oy + b.dy, false);
 }
 
 void draw_time() {
