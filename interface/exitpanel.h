@@ -10,7 +10,6 @@
 #include <cstdio>
 
 struct Building;
-struct MusterSnapshot;
 
 // The layout as stored; button and count positions are relative to the panel.
 struct ExitPanelLayout {
@@ -54,10 +53,9 @@ void exitpanel_load();
 // Draws the four class counts at their places ("%2d", a single digit centred).
 void exitpanel_draw_counts(const std::uint8_t counts[4]);
 
-// The network edition's forms (the single-player edition has its own).
-// Per player, the muster snapshot the open panel shows and edits (null when
-// the panel opened without one).
-extern std::array<MusterSnapshot*, 4> exitpanel_snapshot;
+// The network edition's forms (the single-player edition has its own). The
+// counts shown and lowered are the player's muster snapshot
+// (exitpanel_snapshot, with the orders' snapshot tables).
 void exitpanel_draw();
 void exitpanel_input();
 void exitpanel_close();

@@ -18,8 +18,6 @@
 #include "world/level.h"
 #include "world/tick.h"
 
-std::array<MusterSnapshot*, 4> exitpanel_snapshot{};
-
 namespace {
 
 constexpr std::int16_t text_lost = 16;

@@ -9,8 +9,10 @@
 #include "creatures/unit.h"
 #include "interface/advisor.h"
 #include "interface/control.h"
+#include "interface/exitpanel.h"
 #include "interface/msg.h"
 #include "interface/options.h"
+#include "interface/panel.h"
 #include "things/object.h"
 #include "things/object_control.h"
 #include "world/map.h"
@@ -102,10 +104,16 @@ bool pointer_screens_input() {
         invention_bar_input();
         return true;
     }
-    // The control panel's clicks come with the panel's input.
-    if (h.over_panel && !c.options_active) return true;
-    // The exit panel's input comes with the exit panel.
-    if (c.exit_active) return true;
+    if (h.over_panel && !c.options_active) {
+        panel_click();
+        return true;
+    }
+    if (c.exit_active) {
+#if !POG_EDITION_SOLO
+        exitpanel_input();
+#endif
+        return true;
+    }
     if (c.options_active) {
         options_input();
         return true;

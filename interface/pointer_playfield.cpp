@@ -19,6 +19,7 @@
 #include "interface/minimap.h"
 #include "interface/msg.h"
 #include "interface/orderrect.h"
+#include "interface/exitpanel.h"
 #include "interface/panel.h"
 #include "interface/pointer_steps.h"
 #include "network/cmd.h"
@@ -284,6 +285,7 @@ bool building_click(PlayerControl& c, int p, bool own_creature) {
             return true;
         }
         bscreen_building[pp] = b;
+        exitpanel_load();
         c.exit_active = c.exit_guard = 1;
         exitpanel_snapshot[pp] = snap;
         cmd_begin(19, player);

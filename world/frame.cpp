@@ -17,6 +17,7 @@
 #include "interface/advisor.h"
 #include "interface/control.h"
 #include "interface/hand.h"
+#include "interface/exitpanel.h"
 #include "interface/minimap.h"
 #include "interface/options.h"
 #include "interface/orderrect.h"
@@ -353,6 +354,9 @@ void game_player_screens() {
         // Drawing: the options panel here; the building screen (with the type
         // or invention screen) and the exit panel come with their modules.
         if (s.open && &s.open == &c.options_active) options_draw();
+#if !POG_EDITION_SOLO
+        if (s.open && &s.open == &c.exit_active) exitpanel_draw();
+#endif
         if (guard && c.buttons == 0) {
             s.guard = 0;
             if (i == 0) c.type_guard = c.invscreen_guard = 0;

@@ -487,9 +487,12 @@ void disc_add_level_buildings(DiscLevel& L) {
     for (const Extra& e : extra) {
         const bool neutral = e.owner == 4;
         const auto [bx, by] = neutral ? std::pair{L.width / 2, L.height / 4} : b[static_cast<std::size_t>(e.owner)];
+        // The first level's own structure holds every class, so that its exit
+        // panel shows all four buttons at the start.
+        const std::array<std::uint8_t, 4> own_structure =
+            L.number == 1 ? std::array<std::uint8_t, 4>{2, 1, 2, 1} : std::array<std::uint8_t, 4>{1, 0, 1, 0};
         const std::array<std::uint8_t, 4> inside =
-            e.state == S ? (neutral ? std::array<std::uint8_t, 4>{} : std::array<std::uint8_t, 4>{1, 0, 1, 0})
-                         : crew(e.type);
+            e.state == S ? (neutral ? std::array<std::uint8_t, 4>{} : own_structure) : crew(e.type);
         place(L, e.state, e.type, e.owner, bx, by, inside);
     }
 }

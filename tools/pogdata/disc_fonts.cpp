@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "tools/pogdata/disc_art.h"
+#include "tools/pogdata/disc_panel.h"
 
 namespace {
 
@@ -32,9 +33,10 @@ void disc_write_fonts(const Disc& disc) {
     disc.write("FSIZE640", glyph_table(large640));
     for (int set = 1; set <= 5; ++set) {
         char name[16];
+        // Drawn in the levels: in the level palettes' interface colours.
         std::snprintf(name, sizeof name, "LEV%dF320", set);
-        disc.write(name, large320.image.pixels());
+        disc.write(name, disc_in_level(large320.image.pixels()));
         std::snprintf(name, sizeof name, "LEV%dF640", set);
-        disc.write(name, large640.image.pixels());
+        disc.write(name, disc_in_level(large640.image.pixels()));
     }
 }

@@ -3,6 +3,7 @@
 #include "tools/pogdata/disc_meeting.h"
 #include "tools/pogdata/disc_minimap.h"
 #include "tools/pogdata/disc_objects.h"
+#include "tools/pogdata/disc_panel.h"
 #include "tools/pogdata/disc_units.h"
 #include "tools/pogdata/disc_terrain.h"
 #include "tools/pogdata/disc_buildings.h"
@@ -392,6 +393,7 @@ Bytes disc_palette(int g, bool night) {
         out.push_back(static_cast<std::uint8_t>(std::clamp(c.b, 0, 255)));
     }
     disc_units_palette(out, g, night);
+    disc_panel_palette(out);
     return out;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tools/pogdata/disc_art.h"
+#include "tools/pogdata/disc_panel.h"
 #include "tools/pogdata/disc_screens.h"
 
 namespace {
@@ -671,16 +672,18 @@ void disc_write_screens(const Disc& disc) {
         const std::string size = m.size;
         for (int t = 0; t < layout_table_count; ++t)
             disc.write(std::string(layout_tables[t].stem) + size, disc_layout_table(static_cast<LayoutTable>(t), mode));
-        disc.write("CURS" + size, cursor_picture(m));
-        disc.write("PAN" + size, panel_picture(m));
-        disc.write("BOR" + size, border_picture(m));
-        disc.write("HPAN" + size, building_page(m));
-        disc.write("ADV" + size, advisor_picture(m));
-        disc.write("OPT" + size, options_page(m));
+        // The pictures shown in a level, in the level palettes' interface colours.
+        disc.write("CURS" + size, disc_in_level(cursor_picture(m)));
+        disc.write("PAN" + size, disc_in_level(panel_picture(m)));
+        disc.write("BOR" + size, disc_in_level(border_picture(m)));
+        disc.write("HPAN" + size, disc_in_level(building_page(m)));
+        disc.write("ADV" + size, disc_in_level(advisor_picture(m)));
+        disc.write("OPT" + size, disc_in_level(options_page(m)));
         for (int set = 1; set <= 5; ++set) {
             const std::string n = std::to_string(set);
-            disc.write("LEV" + n + "I" + size, icon_picture(m, set));
-            disc.write("LEV" + n + "T" + size, exit_page(m, set));
+            disc.write("LEV" + n + "I" + size, disc_in_level(icon_picture(m, set)));
+            disc.write("LEV" + n + "T" + size, disc_in_level(exit_page(m, set)));
         }
     }
+    disc_write_panel(disc);
 }

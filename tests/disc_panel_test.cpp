@@ -1,0 +1,136 @@
+// The interface art of the levels on the disc: pictures in the interface
+// entries of the level palettes, those entries the same by day and by night
+// and apart from the play field's colours, the overview map's marker strips,
+// and the first level's own building and structure at hand.
+#include "tools/pogdata/disc_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+#include "tools/pogdata/disc_art.h"
+#include "tools/pogdata/disc_level.h"
+#include "tools/pogdata/disc_units.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::uint8_t> disc_file(const std::string& name) {
+    return read_file(fs::path(POG_TEST_DATA_DIR) / "disc" / "PGLS" / (name + ".PGL"));
+}
+
+bool play_field_entry(int i) { return (i >= 10 && i < 96) || (i >= 138 && i < 224) || (i >= 234 && i < 242); }
+
+}  // namespace
+
+TEST(DiscPanel, PicturesShownInALevelUseOnlyTheInterfaceEntries) {
+    std::vector<std::string> names;
+    for (const char* size : {"320", "640"}) {
+        for (const char* stem : {"CURS", "PAN", "BOR", "HPAN", "ADV", "OPT"}) names.push_back(std::string(stem) + size);
+        for (int set = 1; set <= 5; ++set)
+            for (const char* stem : {"I", "T", "F"}) names.push_back("LEV" + std::to_string(set) + stem + size);
+    }
+    for (const std::string& name : names) {
+        const std::vector<std::uint8_t> px = disc_file(name);
+        ASSERT_FALSE(px.empty()) << name;
+        int drawn = 0;
+        for (std::uint8_t c : px) {
+            if (c == 0) continue;
+            ++drawn;
+            ASSERT_TRUE(c >= disc_ui_first && c <= disc_ui_last) << name << " colour " << int(c);
+        }
+        EXPECT_GT(drawn, 0) << name;
+    }
+}
+
+TEST(DiscPanel, EveryLevelPaletteCarriesTheInterfaceColoursByDayAndNight) {
+    const Bytes ui = disc_interface_palette();
+    const std::uint8_t colours[] = {art::white, art::black, art::grey, art::shadow, art::red, art::green,
+                                    art::blue, art::yellow, art::brown, art::cyan, art::violet, art::orange,
+                                    art::ramp(art::blue, -4), art::ramp(art::orange, 4)};
+    for (int set = 1; set <= 5; ++set) {
+        SCOPED_TRACE(set);
+        const std::vector<std::uint8_t> day = disc_file("LEV" + std::to_string(set) + "PAL");
+        const std::vector<std::uint8_t> night = disc_file("LEV" + std::to_string(set) + "NITE");
+        ASSERT_EQ(day.size(), 768u);
+        ASSERT_EQ(night.size(), 768u);
+        for (std::uint8_t a : colours) {
+            const int i = disc_level_ui_colour(a);
+            ASSERT_FALSE(play_field_entry(i)) << int(a);
+            for (int ch = 0; ch < 3; ++ch) {
+                EXPECT_EQ(day[static_cast<std::size_t>(3 * i + ch)], ui[static_cast<std::size_t>(3 * a + ch)]) << int(a);
+                EXPECT_EQ(night[static_cast<std::size_t>(3 * i + ch)], day[static_cast<std::size_t>(3 * i + ch)]) << int(a);
+            }
+        }
+        // Under a cloud's shadow the first entries darken as the field does.
+        for (int i = disc_ui_first; i < disc_ui_first + disc_ui_shaded; ++i)
+            for (int ch = 0; ch < 3; ++ch)
+                EXPECT_EQ(day[static_cast<std::size_t>(3 * (128 + i) + ch)], day[static_cast<std::size_t>(3 * i + ch)] * 4 / 5);
+    }
+    // Shades the levels do not keep show the nearest kept one of their hue.
+    EXPECT_EQ(disc_level_ui_colour(art::ramp(art::red, -3)), disc_level_ui_colour(art::ramp(art::red, -4)));
+    EXPECT_EQ(disc_level_ui_colour(art::ramp(art::red, 1)), disc_level_ui_colour(art::red));
+    EXPECT_EQ(disc_level_ui_colour(0), 0);
+    // The interface colours change nothing the play field, the tribes or the
+    // system use.
+    Bytes palette(768, 0xAB);
+    disc_panel_palette(palette);
+    for (int i = 0; i < 256; ++i) {
+        const bool ours = (i >= disc_ui_first && i <= disc_ui_last) || (i >= 128 + disc_ui_first && i < 128 + disc_ui_first + disc_ui_shaded);
+        if (ours) continue;
+        for (int ch = 0; ch < 3; ++ch) ASSERT_EQ(palette[static_cast<std::size_t>(3 * i + ch)], 0xAB) << i;
+    }
+}
+
+TEST(DiscPanel, MarkerStripsPulseInTheOwnersColours) {
+    for (int set = 1; set <= 5; ++set) {
+        SCOPED_TRACE(set);
+        const std::vector<std::uint8_t> strip = disc_file("LEV" + std::to_string(set) + "SHD");
+        ASSERT_EQ(strip.size(), static_cast<std::size_t>(disc_marker_strip_w * disc_marker_strip_h));
+        auto frame = [&](int f) {
+            std::vector<std::uint8_t> px;
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x) px.push_back(strip[static_cast<std::size_t>(y * disc_marker_strip_w + 8 * f + x)]);
+            return px;
+        };
+        for (int f = 0; f < 32; ++f) {
+            int team = 0;
+            for (std::uint8_t c : frame(f)) {
+                // The team blit recolours sources up to 11 (signed): the tribes' colours.
+                team += c != 0 && static_cast<std::int8_t>(c) <= 11;
+                // Else the rim: the levels' white or black.
+                if (c != 0) {
+                    EXPECT_TRUE(c == disc_unit_team_light || c == disc_unit_team_dark || c == 89 || c == 90) << int(c);
+                }
+            }
+            EXPECT_GT(team, 0) << f;
+            if (f >= 8) {
+                EXPECT_EQ(frame(f), frame(f % 8)) << f;
+            }
+        }
+        EXPECT_NE(frame(0), frame(3));
+    }
+}
+
+TEST(DiscPanel, FirstLevelHasAnOwnBuildingAndStructureWithEveryClassInItsStartView) {
+    const DiscLevel L = disc_levels().front();
+    ASSERT_EQ(L.number, 1);
+    // The start view at 640 x 480 above the panel docked at the bottom.
+    const int vx = L.view_x[0], vy = L.view_y[0], vw = 640, vh = 448 - 64;
+    bool building = false, structure = false;
+    for (const Building& b : L.buildings) {
+        if (b.owner != 0) continue;
+        const bool every_class = b.inside[0] && b.inside[1] && b.inside[2] && b.inside[3];
+        const bool seen = b.cell_x * 16 >= vx && (b.cell_x + b.width) * 16 <= vx + vw && b.cell_y * 16 >= vy &&
+                          (b.cell_y + b.height) * 16 <= vy + vh;
+        if (!every_class || !seen) continue;
+        building = building || b.state == building_state_building;
+        structure = structure || b.state == building_state_structure;
+    }
+    EXPECT_TRUE(building);
+    EXPECT_TRUE(structure);
+}
