@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -44,13 +45,16 @@ Disc::Disc() {
 Disc::~Disc() { drive_close(); }
 
 int disc_level_count() {
+    // The levels numbered from 1 without a gap (the disc's network and hidden
+    // levels come later in the numbering).
     static const int count = [] {
         int n = 0;
         std::error_code ec;
-        for (const auto& e : std::filesystem::directory_iterator(disc_root() + "/LVL", ec)) {
-            std::string name = e.path().filename().string();
-            for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            if (name.size() == 12 && name.rfind("LEVEL", 0) == 0 && name.substr(8) == ".PGL") ++n;
+        for (;;) {
+            char name[32];
+            std::snprintf(name, sizeof name, "LEVEL%03d.PGL", (n + 1) % 1000);
+            if (!std::filesystem::exists(std::filesystem::path(disc_root()) / "LVL" / name, ec)) break;
+            ++n;
         }
         return n;
     }();

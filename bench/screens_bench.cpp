@@ -4,6 +4,8 @@
 // - the overview map at zoom 1 in its largest window (320 x 240), rendered and
 //   drawn as every frame that shows it does;
 // - the building screen of an own building with occupants of every class;
+// - the control panel and the invention bar with everything open, and the
+//   exit panel of an own structure;
 // - the screens together, as one frame with all of them open draws them
 //   (target: pct_60hz < 2).
 // Each screen's draw has a case of its own below and a line in
@@ -13,14 +15,19 @@
 #include "bench_disc.h"
 #include "bench_support.h"
 #include "creatures/building.h"
+#include "creatures/research.h"
 #include "interface/bscreen.h"
 #include "interface/control.h"
+#include "interface/exitpanel.h"
 #include "interface/minimap.h"
+#include "interface/panel.h"
+#include "interface/panel_counters.h"
 #include "network/cmd_issue.h"
 #include "platform/gfx.h"
 #include "things/object.h"
 #include "things/thing.h"
 #include "world/level.h"
+#include "world/stats.h"
 
 namespace {
 
@@ -117,12 +124,68 @@ void BM_screens_building_screen(benchmark::State& state) {
 }
 BENCHMARK(BM_screens_building_screen)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// The case of the control panel with its invention bar joins here (the panel
-// as screens_level_begin leaves it), and its draw joins
-// draw_screens_together().
+// The control panel and the invention bar at their dearest: every tool and
+// bar open, all six slots researching.
+void panel_open_everything() {
+    const auto p = static_cast<std::size_t>(control_local_player & 3);
+    panel_tool_available[p].fill(1);
+    if (InventionSlot* list = invention_slot_lists[p])
+        for (std::uint8_t k = 0; k < invention_slot_count; ++k)
+            list[k] = InventionSlot{1, k, 0, 0, 0, 1, 100, 50, {}};
+}
+
+// Step 11 of the frame with both parts drawn (as while the pointer moves over
+// them) and the bars at their full length.
+void draw_panel_and_bar() {
+    for (std::size_t bar = 0; bar < 4; ++bar) panel_counters_shown[bar] = 640;
+    panel_redraw_tools = panel_redraw_slots = 4;
+    panel_draw();
+    panel_draw_frame();
+}
+
+void BM_screens_panel_and_bar(benchmark::State& state) {
+    bench::Disc disc;
+    screens_level_begin(state);
+    panel_open_everything();
+    bench::per_frame(state, draw_panel_and_bar);
+    bench::level_end();
+}
+BENCHMARK(BM_screens_panel_and_bar)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The exit panel of an own structure with every class inside (it takes the
+// building screen's place: a player has one of them open at a time).
+void BM_screens_exit_panel(benchmark::State& state) {
+    bench::Disc disc;
+    screens_level_begin(state);
+    PlayerControl& c = *control_current;
+    const auto p = static_cast<std::size_t>(control_local_player & 3);
+    Building* s = building_array;
+    while (s && s->cell_x != level_free_marker && !(s->owner == p && s->state == building_state_structure)) ++s;
+    if (!s || s->cell_x == level_free_marker) {
+        state.SkipWithError("no own structure on the level");
+        bench::level_end();
+        return;
+    }
+    c.bscreen_active = 0;
+    s->inside = {2, 2, 2, 2};
+    bscreen_building[p] = s;
+    exitpanel_snapshot[p] = cmd_muster_track(s);
+    exitpanel_load();
+    c.exit_active = 1;
+    bench::per_frame(state, [] {
+        gfx_blit.destination = gfx_screen;
+        exitpanel_draw();
+    });
+    c.exit_active = 0;
+    bscreen_building[p] = nullptr;
+    exitpanel_snapshot[p] = nullptr;
+    bench::level_end();
+}
+BENCHMARK(BM_screens_exit_panel)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The draws of one frame with every screen open.
 void draw_screens_together() {
+    draw_panel_and_bar();
     draw_building_screen();
     draw_overview();
 }
@@ -130,6 +193,7 @@ void draw_screens_together() {
 void BM_screens_together(benchmark::State& state) {
     bench::Disc disc;
     screens_level_begin(state);
+    panel_open_everything();
     bench::per_frame(state, draw_screens_together);
     bench::level_end();
 }

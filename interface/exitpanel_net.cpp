@@ -38,6 +38,7 @@ void exitpanel_draw() {
     Building* b = bscreen_building[p];
     if (!b) return;
     const ExitPanelLayout& l = exitpanel_layout;
+    const PanelScreenLock lock;
     panel_blit(panel_sheet, l.src_x, l.src_y, l.w, l.h, l.x, l.y, false);
     std::uint8_t counts[4] = {};
     if (const MusterSnapshot* s = exitpanel_snapshot[p])

@@ -197,6 +197,16 @@ int panel_rect_dirty(int x0, int y0, int x1, int y1) {
     return p.right >= u(x0) && p.left <= u(x1) && p.bottom >= u(y0) && p.top <= u(y1) ? 1 : 0;
 }
 
+PanelScreenLock::PanelScreenLock() {
+    gfx_blit.destination = gfx_screen;
+    held = gfx_blit_locks();
+    if (held) dd_lock_surface();
+}
+
+PanelScreenLock::~PanelScreenLock() {
+    if (held) dd_unlock_surface();
+}
+
 void panel_blit(Image* sheet, int src_x, int src_y, int w, int h, int x, int y, bool opaque) {
     if (!sheet || !sheet->pixels || !gfx_screen || !control_current || w <= 0 || h <= 0) return;
     if (src_x < 0 || src_y < 0 || src_x + w > sheet->width || src_y + h > sheet->height) return;
@@ -276,6 +286,7 @@ void draw_time() {
 void panel_draw() {
     if (game_alt_mode == 1) return;
     if (!redraw_due(panel_redraw_tools, panel_rect.x0, panel_rect.y0, panel_rect.x1, panel_rect.y1)) return;
+    const PanelScreenLock lock;
     const int player = control_local_player & 3;
     const PlayerControl& c = control_table[player];
     const int side = c.panel_side & 3;
@@ -363,6 +374,7 @@ void panel_click() {
 void panel_draw_frame() {
     const int screen_w = dd_screen_width, screen_h = dd_screen_height;
     if (!redraw_due(panel_redraw_slots, 0, view_area_height, screen_w, screen_h)) return;
+    const PanelScreenLock lock;
     const int player = control_local_player & 3;
     const auto p = static_cast<std::size_t>(player);
     const PlayerControl& c = control_table[p];

@@ -121,6 +121,16 @@ void panel_draw_frame();
 // A click on the control panel by the player of control_current.
 void panel_click();
 
+// Holds the back buffer locked for the blits of one drawing (each blit would
+// lock it on its own): a no-op unless blits to the screen lock.
+struct PanelScreenLock {
+    bool held;
+    PanelScreenLock();
+    ~PanelScreenLock();
+    PanelScreenLock(const PanelScreenLock&) = delete;
+    PanelScreenLock& operator=(const PanelScreenLock&) = delete;
+};
+
 // Copies a rectangle of a sheet to screen position (x, y) of the current view,
 // clipped to the screen; a rectangle that does not lie wholly in its sheet is
 // not drawn.

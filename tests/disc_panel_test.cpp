@@ -1,7 +1,7 @@
 // The interface art of the levels on the disc: pictures in the interface
 // entries of the level palettes, those entries the same by day and by night
-// and apart from the play field's colours, the overview map's marker strips,
-// and the first level's own building and structure at hand.
+// and apart from the play field's colours, and the first level's own
+// building and structure at hand.
 #include "tools/pogdata/disc_panel.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,6 @@
 #include "support/test_support.h"
 #include "tools/pogdata/disc_art.h"
 #include "tools/pogdata/disc_level.h"
-#include "tools/pogdata/disc_units.h"
 
 namespace fs = std::filesystem;
 
@@ -83,36 +82,6 @@ TEST(DiscPanel, EveryLevelPaletteCarriesTheInterfaceColoursByDayAndNight) {
         const bool ours = (i >= disc_ui_first && i <= disc_ui_last) || (i >= 128 + disc_ui_first && i < 128 + disc_ui_first + disc_ui_shaded);
         if (ours) continue;
         for (int ch = 0; ch < 3; ++ch) ASSERT_EQ(palette[static_cast<std::size_t>(3 * i + ch)], 0xAB) << i;
-    }
-}
-
-TEST(DiscPanel, MarkerStripsPulseInTheOwnersColours) {
-    for (int set = 1; set <= 5; ++set) {
-        SCOPED_TRACE(set);
-        const std::vector<std::uint8_t> strip = disc_file("LEV" + std::to_string(set) + "SHD");
-        ASSERT_EQ(strip.size(), static_cast<std::size_t>(disc_marker_strip_w * disc_marker_strip_h));
-        auto frame = [&](int f) {
-            std::vector<std::uint8_t> px;
-            for (int y = 0; y < 8; ++y)
-                for (int x = 0; x < 8; ++x) px.push_back(strip[static_cast<std::size_t>(y * disc_marker_strip_w + 8 * f + x)]);
-            return px;
-        };
-        for (int f = 0; f < 32; ++f) {
-            int team = 0;
-            for (std::uint8_t c : frame(f)) {
-                // The team blit recolours sources up to 11 (signed): the tribes' colours.
-                team += c != 0 && static_cast<std::int8_t>(c) <= 11;
-                // Else the rim: the levels' white or black.
-                if (c != 0) {
-                    EXPECT_TRUE(c == disc_unit_team_light || c == disc_unit_team_dark || c == 89 || c == 90) << int(c);
-                }
-            }
-            EXPECT_GT(team, 0) << f;
-            if (f >= 8) {
-                EXPECT_EQ(frame(f), frame(f % 8)) << f;
-            }
-        }
-        EXPECT_NE(frame(0), frame(3));
     }
 }
 

@@ -19,13 +19,16 @@
 #include "platform/bytes.h"
 #include "platform/data.h"
 #include "platform/dd.h"
+#include "platform/font.h"
 #include "platform/gfx.h"
 #include "platform/screen.h"
 #include "support/test_display.h"
 #include "support/test_support.h"
 #include "tools/pogdata/disc.h"
+#include "tools/pogdata/disc_art.h"
 #include "tools/pogdata/disc_screens.h"
 #include "world/level.h"
+#include "world/score.h"
 #include "world/session.h"
 #include "world/stats.h"
 #include "world/tick.h"
@@ -349,6 +352,41 @@ TEST_F(Panel, ClicksSelectToolsPostHelpAndHoldTheComparison) {
     game_team_unit_count.fill(0);
 }
 
+TEST_F(Panel, TimeLeftIsPrintedWhileTheChallengeRuns) {
+    ArtFont art = disc_large_font(2);
+    Image* glyph_image = gfx_image_create(static_cast<std::uint16_t>(art.image.width()),
+                                          static_cast<std::uint16_t>(art.image.height()), 8, nullptr);
+    std::memcpy(glyph_image->pixels, art.image.pixels().data(), art.image.pixels().size());
+    const Font saved_font = session_font_main;
+    session_font_main = Font{glyph_image, art.glyphs, 40};
+    // The general layout puts the time at (600, 4).
+    auto ink = [] {
+        int n = 0;
+        for (int y = 4; y < 44; ++y)
+            for (int x = 560; x < 640; ++x) n += at(x, y) == art::white;
+        return n;
+    };
+    struct Case {
+        std::uint8_t timed, briefing, up;
+        bool shown;
+    };
+    for (const Case& c : {Case{1, 0, 0, true}, Case{0, 0, 0, false}, Case{1, 1, 0, false}, Case{1, 0, 1, false}}) {
+        level_timed_mode = c.timed;
+        score_briefing_pending = c.briefing;
+        score_time_up = c.up;
+        level_time_left = 7;
+        panel_redraw_tools = 4;
+        clear_screen();
+        panel_draw();
+        EXPECT_EQ(ink() > 0, c.shown) << int(c.timed) << int(c.briefing) << int(c.up);
+    }
+    level_timed_mode = 0;
+    score_briefing_pending = score_time_up = 0;
+    level_time_left = 0;
+    session_font_main = saved_font;
+    gfx_image_free(&glyph_image);
+}
+
 // The readers of the three layouts refuse what would draw off a sheet or
 // divide by zero, and leave the layout in force as it was.
 TEST(PanelLayouts, RefuseBadTables) {
@@ -431,6 +469,26 @@ TEST(PanelLayoutsDeathTest, ABadTableIsFatalNamingItsFile) {
             },
             testing::ExitedWithCode(0), std::string(c.name) + ".PGL: " + c.reason);
     }
+}
+
+TEST(PanelLayoutsDeathTest, AnExitPanelPageOfTheWrongSizeIsFatal) {
+    TempDir dir;
+    write_file(dir.path() / "disc" / "PGLS" / "INVDET.PGL", std::vector<std::uint8_t>(16, 0));
+    write_file(dir.path() / "disc" / "PGLS" / "LEV2T320.PGL", std::vector<std::uint8_t>(100, 1));
+    write_text(dir.path() / "play" / "pogglets.pgl", disc_windows_root(dir.path() / "disc"));
+    ScopedCwd cwd(dir.path() / "play");
+    const auto load = [] {
+        ScopedPool pool{1 << 20};
+        data_locate();
+        std::vector<std::uint8_t> block(640 * 480);
+        Image page{block.data(), 640, 480, 8};
+        panel_sheet = &page;
+        panel_sheet_kind = 0;
+        level_graphics_set = 2;
+        dd_display_mode = 1;
+        exitpanel_load();
+    };
+    EXPECT_EXIT(load(), testing::ExitedWithCode(0), "LEV2T320: 100 bytes, not the 12800 of its page");
 }
 
 TEST(ExitPanelRules, FoldBobAndHeldButton) {

@@ -122,6 +122,7 @@ TEST_F(PanelOnDisc, EverySetAndSizeWithThePanelOnEachSide) {
         // level's palette faded in.
         panel_tool_available[0].fill(1);
         panel_counters_shown = {40, 80, 120, 152};
+        control_table[0].overview_active = 0;  // its window would lie over the panel
         frames(30);
         for (int mode : {2, 1}) {
             if (dd_display_mode != mode) dd_toggle_resolution();

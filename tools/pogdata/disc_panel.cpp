@@ -1,12 +1,10 @@
 #include "tools/pogdata/disc_panel.h"
 
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "tools/pogdata/disc_art.h"
-#include "tools/pogdata/disc_units.h"
 
 namespace {
 
@@ -82,34 +80,4 @@ void disc_panel_palette(Bytes& palette) {
         for (int ch = 0; ch < 3; ++ch)
             palette[static_cast<std::size_t>(3 * (128 + i) + ch)] =
                 static_cast<std::uint8_t>(palette[static_cast<std::size_t>(3 * i + ch)] * 4 / 5);
-}
-
-Bytes disc_marker_strip(int graphics_set) {
-    Bytes strip(static_cast<std::size_t>(disc_marker_strip_w) * disc_marker_strip_h, 0);
-    // The rim stands out from the set's ground: white on the dark volcanic
-    // set, the levels' black elsewhere (both outside the team blit's colours).
-    constexpr std::uint8_t level_white = 89, level_black = 90;
-    const std::uint8_t rim = graphics_set == 4 ? level_white : level_black;
-    for (int f = 0; f < disc_marker_strip_w / 8; ++f) {
-        const int step = f % 8;
-        const int r = 1 + (step < 4 ? step : 7 - step);  // 1..4 and back
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x) {
-                // A diamond round the cell's centre (3.5, 3.5).
-                const int d = std::abs(2 * x - 7) + std::abs(2 * y - 7);  // even, 2 .. 14
-                std::uint8_t c = 0;
-                if (d <= 2 * r) c = d <= 2 * r - 4 ? disc_unit_team_dark : disc_unit_team_light;
-                else if (d <= 2 * r + 2) c = rim;
-                strip[static_cast<std::size_t>(y * disc_marker_strip_w + 8 * f + x)] = c;
-            }
-    }
-    return strip;
-}
-
-void disc_write_panel(const Disc& disc) {
-    for (int set = 1; set <= 5; ++set) {
-        char name[16];
-        std::snprintf(name, sizeof name, "LEV%dSHD", set);
-        disc.write(name, disc_marker_strip(set));
-    }
 }

@@ -1,6 +1,6 @@
 // The interface art inside the levels: the colours every level palette keeps
-// for the panel, the screens and the pointer, the interface pictures redrawn
-// in those colours, and each graphics set's marker strip for the overview map.
+// for the panel, the screens and the pointer, and the interface pictures
+// redrawn in those colours.
 #pragma once
 
 #include <cstdint>
@@ -26,12 +26,3 @@ std::uint8_t disc_level_ui_colour(std::uint8_t c);
 Bytes disc_in_level(Bytes picture);
 // Writes the interface colours into a 768-byte level palette.
 void disc_panel_palette(Bytes& palette);
-
-// The overview map's marker strip "LEV%dSHD": 256 x 8, 32 frames of 8 x 8;
-// frames 0..7 are a marker pulsing in its owner's colours (the team blit's
-// source colours), the rest repeat them.
-constexpr int disc_marker_strip_w = 256, disc_marker_strip_h = 8;
-Bytes disc_marker_strip(int graphics_set);
-
-// Writes every graphics set's marker strip.
-void disc_write_panel(const Disc& disc);

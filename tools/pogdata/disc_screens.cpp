@@ -685,5 +685,4 @@ void disc_write_screens(const Disc& disc) {
             disc.write("LEV" + n + "T" + size, disc_in_level(exit_page(m, set)));
         }
     }
-    disc_write_panel(disc);
 }
