@@ -31,3 +31,25 @@ void chat_reset();
 void chat_send(const char* text, std::uint8_t recipient);
 // The receiving side of a kind-31 chunk from c.player.
 void chat_take_chunk(const Command& c);
+
+// The typed keys while the chat input is open and the game runs: one goes to
+// the line editor, and Enter closes the input and sends a non-empty line.
+// 1 when the input took the frame's key handling.
+int chat_keyboard();
+// The chat's keys among the game keys: Z X C V B open the input to player
+// 0..3 or to all (not to the local player), N shows or hides the list of
+// players. 1 when the key was one of them.
+int chat_key(int key);
+
+// The prompts' texts in the session text file: the line to all players, and
+// the line to one player (followed by the recipient's name).
+constexpr int chat_prompt_all_text = 453;
+constexpr int chat_prompt_player_text = 454;
+// The session text of an id, or null while no text file is loaded. Set by the
+// module that loads the session's texts.
+using ChatTextLookup = const char* (*)(int id);
+extern ChatTextLookup chat_text_lookup;
+
+// Over the play view, after the screens: the received lines with their
+// senders' names, the list of players, and the open input with its caret.
+void chat_draw_overlay();

@@ -2,14 +2,36 @@
 
 #include <algorithm>
 
+#include <cstdio>
+#include <memory>
+
 #include "interface/control.h"
+#include "platform/cfg.h"
+#include "platform/gfx.h"
+#include "platform/gfx_blit.h"
+#include "platform/bytes.h"
+#include "platform/data.h"
+#include "platform/screen.h"
+#include "platform/win.h"
+#include "platform/pool.h"
+#include "world/level.h"
 #include "interface/hand.h"
 #include "things/thing.h"
 #include "network/net.h"
 #include "network/turn.h"
 #include "world/tick.h"
 
-std::array<FeedbackMarker, marker_count> feedback_markers{};
+namespace {
+// The markers outside a level (tools and tests that run no level set-up).
+std::array<FeedbackMarker, marker_count> markers_outside_level{};
+}  // namespace
+
+MarkerTable feedback_markers = [] {
+    MarkerTable t;
+    t.use(markers_outside_level.data());
+    return t;
+}();
+Image* marker_bank = nullptr;
 
 FeedbackMarker* marker_alloc() {
     for (FeedbackMarker& m : feedback_markers)
@@ -328,4 +350,126 @@ void marker_update_all() {
     }
     marker_pass_own = 1;
     control_current = &control_table[control_local_player & 3];
+}
+
+bool marker_bank_check(std::size_t size) { return size == std::size_t{16} * 16 * marker_bank_cells; }
+
+void marker_init() {
+    if (std::uint8_t* mem = pool_alloc(marker_count, static_cast<std::uint32_t>(sizeof(FeedbackMarker)))) {
+        auto* m = reinterpret_cast<FeedbackMarker*>(mem);
+        std::uninitialized_default_construct_n(m, marker_count);
+        feedback_markers.use(m);
+    }
+    marker_reset();
+    char name[16];
+    std::snprintf(name, sizeof name, "LEV%dPREP", level_graphics_set);
+    std::uint32_t got = 0;
+    std::uint8_t* pixels = data_load_file(name, &got, 0);
+    if (!marker_bank_check(got))
+        win_fatal_exitf("%s: the marker bank has %u bytes, not %d (100 cells of 16 x 16)", name, got,
+                        16 * 16 * marker_bank_cells);
+    marker_bank = pool_alloc_array<Image>(1);
+    marker_bank->pixels = pixels;
+    marker_bank->width = 16;
+    marker_bank->height = 16 * marker_bank_cells;
+    marker_bank->bits = 8;
+    hand_ground_key = 1;
+}
+
+void marker_free() {
+    FeedbackMarker* m = feedback_markers.data();
+    if (m != markers_outside_level.data()) pool_free(&m);
+    feedback_markers.use(markers_outside_level.data());
+    marker_reset();
+    if (marker_bank) {
+        pool_free(&marker_bank->pixels);
+        pool_free(&marker_bank);
+    }
+}
+
+namespace {
+
+bool team_coloured(std::uint8_t state) {
+    return state == 1 || (state >= 4 && state <= 7) || state == 9;
+}
+
+}  // namespace
+
+void marker_draw_one(const FeedbackMarker& m, std::uint8_t team) {
+    Image* bank = marker_bank;
+    BlitParams& b = gfx_blit;
+    if (!bank || !bank->pixels || !b.destination || m.state == marker_free_state) return;
+    const int cell = std::min<int>(m.frame, marker_bank_cells - 1);
+    if ((cell + 1) * 16 > bank->height) return;
+    b.source = bank;
+    b.source_stride = bank->width;
+    b.destination_stride = b.destination->width;
+    b.source_x = 0;
+    b.source_y = static_cast<std::int16_t>(cell * 16);
+    b.world_x = m.x;
+    b.world_y = m.y;
+    b.width = 16;
+    b.height = 16;
+    if (!gfx_clip_blit()) return;
+    if (team_coloured(m.state)) {
+        b.colour = team & 3;
+        if (view_double) gfx_blit_team_2x();
+        else gfx_blit_team();
+    } else if (view_double) {
+        gfx_blit_masked_2x();
+    } else {
+        gfx_blit_masked();
+    }
+}
+
+void marker_draw_all() {
+    marker_pass_own = 1;
+    for (const FeedbackMarker& m : feedback_markers)
+        if (m.state != marker_free_state) marker_draw_one(m, m.sub_kind);
+}
+
+void marker_draw_remote_pointers() {
+    marker_pass_own = 0;
+    const std::size_t local = control_local_player & 3;
+    for (std::size_t p = 0; p < marker_remote_pointers.size(); ++p) {
+        const FeedbackMarker& m = marker_remote_pointers[p];
+        if (p == local || m.state == marker_free_state) continue;
+        marker_draw_one(m, static_cast<std::uint8_t>(p));
+    }
+    marker_pass_own = 1;
+}
+
+void marker_draw_remote_cursors() {
+    Image* sheet = level_cursor_image;
+    BlitParams& b = gfx_blit;
+    if (!sheet || !sheet->pixels || !b.destination) return;
+    const auto& gen = layout_table_bytes[static_cast<std::size_t>(LayoutTable::gen)];
+    const int w = bytes_get_i16(gen, 0), h = bytes_get_i16(gen, 2);
+    if (w <= 0 || h <= 0 || w > sheet->width) return;
+    const std::size_t local = control_local_player & 3;
+    const PlayerControl& me = control_table[local];
+    for (std::size_t p = 0; p < 4; ++p) {
+        if (p == local || p >= net_player_count || !net_player_active[p]) continue;
+        const PlayerControl& c = control_table[p];
+        const int row = h * c.cursor;
+        if (row < 0 || row + h > sheet->height) continue;
+        int x = c.map_x, y = c.map_y;
+        if (view_double) {
+            // The offset from the local view origin is doubled on screen.
+            x = me.view_x + 2 * (x - me.view_x);
+            y = me.view_y + 2 * (y - me.view_y);
+        }
+        b.source = sheet;
+        b.source_stride = sheet->width;
+        b.destination_stride = b.destination->width;
+        b.source_x = 0;
+        b.source_y = static_cast<std::int16_t>(row);
+        b.width = static_cast<std::uint16_t>(w);
+        b.height = static_cast<std::uint16_t>(h);
+        b.world_x = static_cast<std::int16_t>(x - w / 2);
+        b.world_y = static_cast<std::int16_t>(y - h / 2);
+        if (!gfx_clip_blit()) continue;
+        b.colour = 0x80;
+        gfx_or_masked();
+    }
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 struct FeedbackMarker {
@@ -25,7 +26,36 @@ constexpr std::uint8_t marker_state_lure_flag = 1;
 constexpr std::uint8_t marker_state_to_water = 2;
 constexpr std::uint8_t marker_state_to_land = 3;
 
-extern std::array<FeedbackMarker, marker_count> feedback_markers;
+// The 64 markers: in the memory pool from marker_init to marker_free (a table
+// of the program's own outside a level).
+class MarkerTable {
+public:
+    FeedbackMarker* begin() const { return markers_; }
+    FeedbackMarker* end() const { return markers_ + marker_count; }
+    FeedbackMarker& operator[](std::size_t i) const { return markers_[i]; }
+    static constexpr std::size_t size() { return marker_count; }
+    FeedbackMarker* data() const { return markers_; }
+    void fill(const FeedbackMarker& m) const {
+        for (FeedbackMarker& e : *this) e = m;
+    }
+    void use(FeedbackMarker* markers) { markers_ = markers; }
+
+private:
+    FeedbackMarker* markers_ = nullptr;
+};
+extern MarkerTable feedback_markers;
+
+struct Image;
+// The level's marker bank, "LEV%dPREP": marker_bank_cells cells of 16 x 16
+// pixels in a strip 16 wide; null outside a level.
+extern Image* marker_bank;
+// Level set-up: the markers into the pool, all free with the remote records,
+// the bank of the level's graphics set, hand_ground_key := 1. Teardown frees
+// them again.
+void marker_init();
+void marker_free();
+// The bank's picture from its file's bytes: exactly 16 x 16 x 100 of them.
+bool marker_bank_check(std::size_t size);
 
 // The first free marker, or null (the order then goes out without one).
 FeedbackMarker* marker_alloc();
@@ -85,3 +115,12 @@ void marker_pointer_for_tool(FeedbackMarker& m, const Thing& t);
 
 // Per game tick: the local markers, then the other players' records.
 void marker_update_all();
+
+// One marker record at its world position from its bank cell, clipped to the
+// play view; team-coloured states in colour team.
+void marker_draw_one(const FeedbackMarker& m, std::uint8_t team);
+// Per frame, after the draw list: every used marker; the other players'
+// hand records; the other players' pointers, darkened where they lie.
+void marker_draw_all();
+void marker_draw_remote_pointers();
+void marker_draw_remote_cursors();

@@ -17,7 +17,7 @@ void game_tick_turn() {
         cmd_issue_results_row();
         // The session's first player may ask for longer turns with the first
         // turn of the level; every machine takes them when that turn runs.
-        if (turn_number == 0 && net_local_player == 0) {
+        if (turn_number == 1 && net_local_player == 0) {
             if (const std::int16_t p = cmd_turn_period_setting()) cmd_issue_turn_period(p);
         }
         net_key = static_cast<std::uint16_t>(sim_rand());

@@ -45,7 +45,9 @@
 #include "world/weather.h"
 #if !POG_EDITION_SOLO
 #include "network/cmd.h"
+#include "network/chat.h"
 #include "network/cmd_issue.h"
+#include "network/marker.h"
 #include "network/net.h"
 #include "network/turn.h"
 #endif
@@ -245,16 +247,25 @@ void game_frame() {
     particle_draw_all_clipped(particle_anim_table);
     drawlist_render();
     building_draw_markers();
+#if !POG_EDITION_SOLO
+    marker_draw_all();
+#endif
     gfx_hook_frame();
     gfx_blit.source = level_sprites16;
     particle_draw_all(particle_anim_table);
     // 9.
     game_shake_end();
     sky_clouds_draw();
+#if !POG_EDITION_SOLO
+    marker_draw_remote_pointers();
+#endif
     orderrect_draw();
     orderrect_class_draw();
     game_draw_cell_marker();
     // 10.
+#if !POG_EDITION_SOLO
+    marker_draw_remote_cursors();
+#endif
     weather_draw();
     // 11.
     clip_whole_screen();
@@ -275,6 +286,10 @@ void game_frame() {
         minimap_draw();
     }
     clip_whole_screen();
+#if !POG_EDITION_SOLO
+    // 14. The chat over everything but the advisor.
+    chat_draw_overlay();
+#endif
 }
 
 void game_draw_cursor() {
@@ -534,7 +549,10 @@ bool debug_world_key(int key) {
 void game_keyboard() {
     // 1. The finale takes no keys.
     if (game_alt_mode && session_in_level) return;
-    // 2. (The chat input comes with the chat.)
+    // 2.
+#if !POG_EDITION_SOLO
+    if (chat_keyboard()) return;
+#endif
     // 3.
     if (key_queue_count() == 0) {
         game_frame_key = 0;
@@ -562,6 +580,14 @@ void game_keyboard() {
         case '=': view_size_grow(); return;
         case '-': view_size_shrink(); return;
         case 'a': advisor_key(); return;
+#if !POG_EDITION_SOLO
+        case 'Z':
+        case 'X':
+        case 'C':
+        case 'V':
+        case 'B':
+        case 'N': chat_key(key); return;
+#endif
         case '@':
             if (!debug_profile_matches()) return;
             if constexpr (POG_EDITION_SOLO) game_debug_mode = game_debug_mode ? 0 : 1;

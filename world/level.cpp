@@ -35,6 +35,7 @@
 #include "world/terrain.h"
 #include "world/tileanim.h"
 #if !POG_EDITION_SOLO
+#include "network/marker.h"
 #include "network/turn.h"
 #endif
 
@@ -940,12 +941,14 @@ void level_setup() {
     view_set_geometry();
 #if !POG_EDITION_SOLO
     turn_init();
+    marker_init();
 #endif
 }
 
 void level_teardown() {
 #if !POG_EDITION_SOLO
     turn_free();
+    marker_free();
 #endif
     level_free_units();
     pool_free(&object_pool);

@@ -1,5 +1,6 @@
 // Levels of the free data disc.
 #include "tools/pogdata/disc_level.h"
+#include "tools/pogdata/disc_markers.h"
 #include "tools/pogdata/disc_meeting.h"
 #include "tools/pogdata/disc_minimap.h"
 #include "tools/pogdata/disc_objects.h"
@@ -779,6 +780,7 @@ void disc_write_graphics_set(const Disc& disc, int g) {
     disc.write(fmt("LEV%dSP16", g), sprites16);
     disc_write_unit_sheets(disc, g);
     disc_write_minimap(disc, g);
+    disc.write(fmt("LEV%dPREP", g), disc_marker_bank(g));
 }
 
 void disc_write_levels(const Disc& disc) {
