@@ -666,7 +666,10 @@ void cmd_exec_throw_out(Command& c) {
 void cmd_exec_turn_period(Command& c) {
     if (!sender_ok(c)) return;
     const std::int16_t p = c.i16_at(8);
-    if (p >= 16 && p <= 4096) turn_period = p;
+    if (p >= 16 && p <= 4096 && p != turn_period) {
+        turn_period = p;
+        host_log("turn: turns of %d ticks from now on", p);
+    }
 }
 
 void cmd_exec_blast(Command& c) {

@@ -42,6 +42,7 @@ std::array<std::uint8_t, 4> turn_priority{};
 std::int16_t turn_min_delay = 0;
 std::uint32_t turn_last_send_time = 0;
 std::function<void(std::uint32_t, const Command*, int)> turn_executed_hook;
+std::function<void()> turn_issue_hook;
 
 namespace {
 
@@ -242,6 +243,7 @@ void turn_reset_counters() {
 void turn_send() {
     // 1.
     if (turn_waiting == 1) return;
+    if (turn_issue_hook) turn_issue_hook();
     // 2.
     const int n = cmd_outgoing_count + 1;
     ByteWriter w;

@@ -62,6 +62,9 @@ void turn_take_relay();
 // Called after every executed turn with the turn number and the executed
 // records (tests, and the turn log setting).
 extern std::function<void(std::uint32_t turn, const Command* records, int count)> turn_executed_hook;
+// Called at every turn boundary before the local list goes out, while the
+// list still takes orders (test drivers that issue orders of their own).
+extern std::function<void()> turn_issue_hook;
 
 // The lookups of the executors.
 Command* cmd_find_kind(std::uint8_t kind, Command* list);

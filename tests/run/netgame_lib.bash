@@ -10,7 +10,7 @@
 net_setup() {
   net_build="$1"
   net_port="$2"
-  net_exe="$net_build/netgame"
+  net_exe="${NET_EXE:-$net_build/netgame}"
   [ -x "$net_exe" ] || { echo "netgame is not built"; exit 1; }
   net_tmp="$(mktemp -d)"
   net_pids=()

@@ -1,0 +1,96 @@
+// netgame with a driver of its own orders: at every turn boundary the local
+// player queues a few random valid orders of every kind through the issuing
+// procedure, aimed at what the level holds. With POGGLETS_HOSTILE=1 the
+// machine also plays a hostile peer: records with out-of-range payloads go
+// into its own lists, and beside each turn it sends the other machines forged
+// turn messages (records of other players, among them another player's
+// "leaves", kinds past 34, a sender that is not itself), which they must drop.
+// Settings: POGGLETS_ORDER_SEED (default 1), POGGLETS_HOSTILE.
+#include <cstdlib>
+
+#include "host/host.h"
+#include "network/cmd.h"
+#include "network/net.h"
+#include "network/turn.h"
+#include "platform/bytes.h"
+#include "platform/win.h"
+#include "support/random_orders.h"
+
+namespace {
+
+orders::Rng* rng = nullptr;
+bool hostile = false;
+
+void queue(const Command& c) {
+    cmd_begin(c.kind, net_local_player);
+    cmd_scratch.payload = c.payload;
+    if (c.kind == 11 || c.kind == 19) cmd_scratch.sub_turn = 0;
+    if (c.kind == 29) ++cmd_scratch.sub_turn;
+    cmd_queue_scratch();
+}
+
+void send_forged(std::uint32_t turn, std::uint32_t sender, const Command* records, int count) {
+    ByteWriter w;
+    for (int i = 0; i < count; ++i) cmd_write(w, records[i]);
+    Command end{};
+    cmd_write(w, end);
+    net_build_message(turn, sender, net_type_turn, w.data().data(), w.size());
+    for (std::uint32_t p = 0; p < net_player_count && p < 4; ++p)
+        if (p != net_local_player && net_player_active[p]) net_send_to_player(net_send_buffer.data(), net_send_size, p);
+}
+
+void forge(std::uint32_t turn) {
+    const std::uint8_t me = net_local_player;
+    const auto other = static_cast<std::uint8_t>((me + 1) % (net_player_count ? net_player_count : 1));
+    Command c{};
+    switch (rng->below(3)) {
+    case 0:  // another player's record: that player "leaves"
+        c.kind = 33;
+        c.player = other;
+        c.set_u8(9, 1);
+        send_forged(turn, me, &c, 1);
+        break;
+    case 1:  // a kind no order has
+        c.kind = static_cast<std::uint8_t>(35 + rng->below(220));
+        c.player = me;
+        send_forged(turn, me, &c, 1);
+        break;
+    default:  // a list in another player's name
+        c = orders::valid(*rng, other);
+        c.player = other;
+        send_forged(turn, other, &c, 1);
+        break;
+    }
+}
+
+void issue() {
+    if (!rng) return;
+    const int n = rng->below(4);
+    for (int i = 0; i < n; ++i) queue(orders::valid(*rng, net_local_player));
+    if (!hostile) return;
+    for (int i = rng->below(3); i > 0; --i) queue(orders::hostile_payload(*rng, net_local_player));
+    forge(turn_number);
+}
+
+}  // namespace
+
+int main() {
+    host_start();
+    const char* seed = host_setting("ORDER_SEED");
+    const char* h = host_setting("HOSTILE");
+    hostile = h && *h == '1';
+    static orders::Rng generator(seed && *seed ? std::strtoull(seed, nullptr, 10) : 1);
+    rng = &generator;
+    // Each machine draws its own orders: the generator is told apart by the
+    // local player once the session has one.
+    turn_issue_hook = [] {
+        static bool told = false;
+        if (!told) {
+            told = true;
+            generator = orders::Rng(generator.state + net_local_player);
+        }
+        issue();
+    };
+    const int result = WinMain(1, 0, "", 1);
+    host_exit(result);
+}
