@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "driver/drive.h"
 #include "host/host_display.h"
@@ -98,6 +99,11 @@ TEST_F(NetOverlay, TheFrameDrawsMarkersRemoteHandsAndDarkenedPointers) {
     other.map_x = static_cast<std::int16_t>(vx + 300);
     other.map_y = static_cast<std::int16_t>(vy + 100);
     other.cursor = 0;
+    // The same frame without player 1 shows what its pointer darkens.
+    net_player_active[1] = 0;
+    drive_frame();
+    std::vector<std::uint8_t> without(gfx_screen->pixels, gfx_screen->pixels + gfx_screen->width * 480);
+    net_player_active[1] = 1;
     drive_frame();
     capture("markers.png");
     int flag_team = 0, target = 0, remote = 0, dark = 0;
@@ -113,8 +119,9 @@ TEST_F(NetOverlay, TheFrameDrawsMarkersRemoteHandsAndDarkenedPointers) {
     for (int y = -24; y < 24; ++y)
         for (int x = -24; x < 24; ++x) {
             const std::uint8_t p = at(300 + x, 100 + y);
+            const std::uint8_t before = without[static_cast<std::size_t>((100 + y) * gfx_screen->width + 300 + x)];
             remote += p == 234 + 2 || p == 235 + 2;
-            dark += p >= 0x80 && p != 234 + 2 && p != 235 + 2;
+            dark += p != before && p == (before | 0x80);
         }
     EXPECT_GT(flag_team, 10) << "the flag in team 2's colours";
     EXPECT_GT(target, 10) << "the target cell as the bank holds it";

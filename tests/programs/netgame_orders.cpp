@@ -5,8 +5,19 @@
 // into its own lists, and beside each turn it sends the other machines forged
 // turn messages (records of other players, among them another player's
 // "leaves", kinds past 34, a sender that is not itself), which they must drop.
-// Settings: POGGLETS_ORDER_SEED (default 1), POGGLETS_HOSTILE.
+// With POGGLETS_CAPTURE_EVERY=n the machine looks, every n turns, where the
+// next player's pointer is, and a few turns later writes the frame shown into
+// POGGLETS_CAPTURE_DIR (turn-NNNNN.png).
+// Settings: POGGLETS_ORDER_SEED (default 1), POGGLETS_HOSTILE,
+// POGGLETS_CAPTURE_EVERY, POGGLETS_CAPTURE_DIR.
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+
+#include "host/host_display.h"
+#include "host/host_png.h"
+#include "interface/control.h"
+#include "world/map.h"
 
 #include "host/host.h"
 #include "network/cmd.h"
@@ -65,11 +76,37 @@ void forge(std::uint32_t turn) {
 
 void issue() {
     if (!rng) return;
+    // The pointer wanders inside the view (so that the view does not scroll),
+    // where the other machines see it.
+    if (turn_number % 50 == 1) {
+        PlayerControl& me = control_table[net_local_player & 3];
+        me.pointer_x = static_cast<std::int16_t>(160 + rng->below(320));
+        me.pointer_y = static_cast<std::int16_t>(100 + rng->below(240));
+    }
     const int n = rng->below(4);
     for (int i = 0; i < n; ++i) queue(orders::valid(*rng, net_local_player));
     if (!hostile) return;
     for (int i = rng->below(3); i > 0; --i) queue(orders::hostile_payload(*rng, net_local_player));
     forge(turn_number);
+}
+
+// Centres the local view on the next player's pointer, then captures.
+void look_and_capture(std::uint32_t turn, std::uint32_t every, const std::string& dir) {
+    const std::uint32_t phase = turn % every;
+    PlayerControl& me = control_table[net_local_player & 3];
+    if (phase == 0 && net_player_count > 1) {
+        const PlayerControl& other = control_table[(net_local_player + 1u) % net_player_count];
+        me.view_x = static_cast<std::int16_t>(other.map_x - me.view_w / 2);
+        me.view_y = static_cast<std::int16_t>(other.map_y - me.view_h / 2);
+        map_clamp_view(&me.view_x, &me.view_y);
+    } else if (phase == 2) {
+        int w = 0, h = 0, pitch = 0;
+        const std::uint8_t* px = host_display_frame(w, h, pitch);
+        if (!px) return;
+        char name[32];
+        std::snprintf(name, sizeof name, "/turn-%05u.png", turn);
+        host_png_write_indexed((dir + name).c_str(), px, w, h, pitch, host_display_frame_palette());
+    }
 }
 
 }  // namespace
@@ -91,6 +128,14 @@ int main() {
         }
         issue();
     };
+    const char* every = host_setting("CAPTURE_EVERY");
+    const char* dir = host_setting("CAPTURE_DIR");
+    if (every && *every && dir && *dir) {
+        static const std::uint32_t n = static_cast<std::uint32_t>(std::strtoul(every, nullptr, 10));
+        static const std::string folder = dir;
+        if (n >= 8)
+            turn_executed_hook = [](std::uint32_t turn, const Command*, int) { look_and_capture(turn, n, folder); };
+    }
     const int result = WinMain(1, 0, "", 1);
     host_exit(result);
 }
