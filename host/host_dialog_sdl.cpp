@@ -117,6 +117,10 @@ int host_dialog_sdl_run(HostDialog& d) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             ImGui_ImplSDL2_ProcessEvent(&e);
+            // The frame sees a key down only if its key up waits for the
+            // next frame: a press and release in one batch (a quick tap, or a
+            // key sent by a tool) would otherwise leave no trace.
+            if (e.type == SDL_KEYDOWN) break;
             if ((e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE &&
                  e.window.windowID == SDL_GetWindowID(w)) ||
                 e.type == SDL_QUIT) {

@@ -47,6 +47,11 @@ void net_header_write(ByteWriter& w, const NetHeader& h) {
 
 void net_tables_init() {
     net_phase = NetPhase::game;
+    // While this machine stands still (its window inactive) the others wait
+    // for its turns; its transport goes on answering them, so that they do
+    // not take it for gone.
+    win_inactive_idle = nullptr;
+    if (net_directplay) win_inactive_idle = [] { host_net_idle(net_directplay, 10); };
     for (std::size_t i = 0; i < 4; ++i) {
         // A player who left during the set-up stays out.
         const bool listed = i < net_player_count;
@@ -56,7 +61,10 @@ void net_tables_init() {
     }
 }
 
-void net_tables_free() { lobby_destroy_player(); }
+void net_tables_free() {
+    win_inactive_idle = nullptr;
+    lobby_destroy_player();
+}
 
 int net_build_message(std::uint32_t turn, std::uint32_t sender, std::uint32_t type, const void* payload,
                       std::size_t length) {

@@ -39,6 +39,7 @@ int win_instance = 0;
 int win_show_command = 0;
 HostWindow* win_main_window = nullptr;
 std::uint8_t win_app_active = 1;
+void (*win_inactive_idle)() = nullptr;
 std::uint8_t win_ready = 0;
 std::uint8_t win_menu_open = 0;
 std::uint8_t win_mouse_left = 0;
@@ -312,6 +313,10 @@ int win_pump_messages() {
         }
         if (win_app_active) return 0;
         // Inactive: wait for the message that brings the application back.
+        if (win_inactive_idle) {
+            win_inactive_idle();
+            continue;
+        }
         if (!host_get_message(m)) return 1;
         host_dispatch_message(m);
     }

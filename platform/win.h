@@ -17,6 +17,11 @@ extern HostWindow* win_main_window;
 // 1 while the application is active; while it is 0 win_pump_messages does not
 // return, so the game stands still.
 extern std::uint8_t win_app_active;
+// While the application is inactive and no message waits: work that must go
+// on while the game stands still (the network transport keeps its peers
+// answered, as a transport running beside the game would), then return within
+// a few milliseconds. Null: the pump just waits for the next message.
+extern void (*win_inactive_idle)();
 // 1 once the main window has been made; activation is acted on only then.
 extern std::uint8_t win_ready;
 // 1 while the window's menu loop runs.

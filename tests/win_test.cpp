@@ -164,6 +164,29 @@ TEST(Win, PumpStandsStillWhileInactiveUntilTheApplicationComesBack) {
     panel_redraw_tools = panel_redraw_slots = panel_full_redraw = 0;
 }
 
+TEST(Win, WhileInactiveTheIdleWorkRunsUntilTheApplicationComesBack) {
+    MainWindow m;
+    ScopedPool pool{1 << 21};
+    ScopedDisplay display(m.w);
+    dd_enter_display_mode(0);
+    m.send(host_msg_activate_app, 0);
+    const std::uint64_t start = host_clock_micros();
+    host_script_load_text("input " + std::to_string(start / 16667 + 20) + " activate 1\n");
+    static int idled = 0;
+    idled = 0;
+    // The idle work lets time pass, as the transport's wait does.
+    win_inactive_idle = [] {
+        ++idled;
+        dd_wait_vblank();
+    };
+    EXPECT_EQ(win_pump_messages(), 0);
+    win_inactive_idle = nullptr;
+    EXPECT_EQ(win_app_active, 1);
+    EXPECT_GE(idled, 15);
+    host_script_load_text("");
+    panel_redraw_tools = panel_redraw_slots = panel_full_redraw = 0;
+}
+
 TEST(Win, LogoScreensWaitForAHeldButtonWhileTheClockMovesOn) {
     MainWindow m;
     win_main_window = m.w;

@@ -13,7 +13,7 @@ sleep 0.3
 net_start m3 join
 # Killed once it has played a while.
 for i in $(seq 1 600); do
-  [ "$(wc -l < "$net_tmp/m3/turns" 2>/dev/null || echo 0)" -ge 100 ] && break
+  [ "$({ wc -l < "$net_tmp/m3/turns"; } 2>/dev/null || echo 0)" -ge 100 ] && break
   sleep 0.1
 done
 kill -9 "$net_pid_m3"
