@@ -12,6 +12,9 @@
 // draw_screens_together().
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <filesystem>
+
 #include "bench_disc.h"
 #include "bench_support.h"
 #include "creatures/building.h"
@@ -58,10 +61,30 @@ void fill_things_and_objects() {
     }
 }
 
+// The level with the most map cells among the disc's levels numbered on from
+// the first (the front end's extra levels further up are left out).
+int largest_level() {
+    static int largest = -1;
+    if (largest >= 0) return largest;
+    std::uint32_t most = 0;
+    for (int level = 0;; ++level) {
+        char name[32];
+        std::snprintf(name, sizeof name, "LEVEL%03d.PGL", level + 1);
+        if (!std::filesystem::exists(std::filesystem::path(POG_TEST_DATA_DIR) / "disc" / "LVL" / name)) break;
+        bench::level_begin(level);
+        if (largest < 0 || map_cell_count > most) {
+            most = map_cell_count;
+            largest = level;
+        }
+        bench::level_end();
+    }
+    return largest;
+}
+
 // The largest level with full arrays, the local overview window at its largest
 // and zoom 1.
 void screens_level_begin(benchmark::State& state) {
-    const int level = bench::disc_largest_level();
+    const int level = largest_level();
     bench::level_begin(level);
     const int units = bench::fill_unit_arrays(false);
     fill_things_and_objects();
