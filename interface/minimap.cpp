@@ -59,6 +59,7 @@ void load_exact(const char* name, std::uint8_t* buffer, std::uint32_t bytes) {
     if (got != bytes) win_fatal_exitf("Data file %s holds %u bytes, %u expected", name, got, bytes);
 }
 
+#if !POG_EDITION_SOLO
 // A screen-fixed rectangle of the current row: its screen position in world
 // terms for the clip.
 void place_on_screen(int x, int y, int w, int h) {
@@ -74,6 +75,7 @@ void fill_band(int x, int y, int w, int h, std::uint8_t colour) {
     gfx_blit.colour = colour;
     if (gfx_clip_blit()) gfx_fill_rect();
 }
+#endif
 
 }  // namespace
 
@@ -187,13 +189,16 @@ void minimap_shown_part() {
 // ---------------------------------------------------------------- drawing
 
 void minimap_draw() {
+#if POG_EDITION_SOLO
+    // The single-player edition draws the window once its own picture of the
+    // level is there; until then it shows nothing rather than an empty box.
+    return;
+#else
     if (!minimap_surface || !minimap_atlas || minimap_zoom == 0 || !gfx_screen) return;
     const BlitParams saved = gfx_blit;
     const PlayerControl& c = *control_current;
     minimap_shown_part();
-#if !POG_EDITION_SOLO
     minimap_render();
-#endif
     gfx_blit = saved;
     gfx_blit.destination = gfx_screen;
     gfx_blit.destination_stride = gfx_screen->width;
@@ -249,6 +254,7 @@ void minimap_draw() {
     fill_band(x + bx, y, sw, by, fill);
     fill_band(x + bx, y + by + sh, sw, h - sh - by, fill);
     gfx_blit = saved;
+#endif
 }
 
 // ---------------------------------------------------------------- input

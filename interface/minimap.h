@@ -78,7 +78,8 @@ void minimap_shown_part();
 void minimap_render();
 #endif
 // Draws the local player's window: the level, its frame and the bands beside
-// a shown part smaller than the window.
+// a shown part smaller than the window (the network edition; the
+// single-player edition draws nothing until its picture of the level exists).
 void minimap_draw();
 // The current row's pointer over the window: zoom box, moving, resizing and
 // holding inside to move the main view.

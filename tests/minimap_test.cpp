@@ -174,14 +174,12 @@ TEST_F(Minimap, FramePiecesOffThePanelSheetAreFatalAtLoad) {
     EXPECT_EXIT(minimap_load(), ::testing::ExitedWithCode(0), "PSIZE640: overview frame piece 7");
 }
 
+#if !POG_EDITION_SOLO
 TEST_F(Minimap, SmallMapIsShownCentredWithBandsAndFramed) {
     TestMap map(40, 30, map_code);
     const auto saved_active = net_player_active;
     net_player_active = {0, 0, 0, 0};  // no view rectangles over the picture
     minimap_set_zoom(5);
-    // The surface as a render of this map leaves it (the network edition
-    // renders it again).
-    std::fill_n(minimap_surface->pixels, 320 * 304, marked(atlas_value(map_code, 5)));
     minimap_draw();
     EXPECT_EQ(minimap_shown_w, 200);
     EXPECT_EQ(minimap_shown_h, 150);
@@ -205,6 +203,7 @@ TEST_F(Minimap, SmallMapIsShownCentredWithBandsAndFramed) {
         EXPECT_EQ(screen.at(x + k.dx, y + k.dy), k.want) << k.dx << ", " << k.dy;
     net_player_active = saved_active;
 }
+#endif
 
 TEST_F(Minimap, ZoomBoxStepsOnceAPressAndWrapsFromFiveToOne) {
     TestMap map(40, 30);
