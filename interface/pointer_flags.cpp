@@ -6,6 +6,7 @@
 
 #include "interface/control.h"
 #include "interface/hand.h"
+#include "interface/minimap.h"
 #include "interface/options.h"
 #include "interface/panel.h"
 #include "platform/bytes.h"
@@ -74,9 +75,9 @@ void pointer_update_flags() {
     h.left_only = c.buttons == 1;
     h.right_only = c.buttons == 2;
     h.no_button = c.buttons == 0;
-    // 3. The overview window's input (minimap_input) runs here when
-    // pointer_overview_may_take; it sets over_overview when it takes the
-    // pointer.
+    // 3. The overview window's input; it sets over_overview when it takes
+    // the pointer.
+    if (pointer_overview_may_take()) minimap_input();
     // 4.
     if (c.options_active == 1) {
         h.on_options = 1;
