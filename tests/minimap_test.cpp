@@ -9,6 +9,7 @@
 
 #include "creatures/research.h"
 #include "interface/control.h"
+#include "interface/hand.h"
 #include "interface/panel.h"
 #include "interface/pointer.h"
 #include "network/net.h"
@@ -307,4 +308,37 @@ TEST_F(Minimap, FullScreensHideTheWindowAndGiveItBackPerPlayer) {
     }
     EXPECT_EQ(control_table[2].overview_active, 1);
     EXPECT_EQ(control_table[1].overview_active, 0);
+}
+
+TEST_F(Minimap, PointerContextGivesTheWindowItsInputOnlyWhileNothingElseHoldsThePointer) {
+    TestMap map(40, 30);
+    PlayerControl& c = control_table[0];
+    c.overview_w = 40;
+    c.overview_h = 30;
+    c.pointer_x = 100 - 8;  // the zoom box
+    c.pointer_y = 100 + 30 + 8;
+    c.buttons = 1;
+    struct Case {
+        std::uint8_t active, class_active, order_active;
+        std::int16_t order_end_x;
+        std::uint8_t held;
+        bool takes;
+    };
+    const Case cases[] = {
+        {1, 0, 0, 0, 0, true},  {0, 0, 0, 0, 0, false},  {1, 1, 0, 0, 0, false},
+        {1, 0, 1, -1, 0, false}, {1, 0, 1, 200, 0, true}, {1, 0, 0, 0, 1, false},
+    };
+    for (const Case& k : cases) {
+        c.overview_active = k.active;
+        c.class_active = k.class_active;
+        c.order_active = k.order_active;
+        c.order_end_x = k.order_end_x;
+        hand_held[0].kind = k.held;
+        c.click_latch = 0;
+        minimap_set_zoom(1);
+        pointer_update_flags();
+        EXPECT_EQ(pointer_hits.over_overview, k.takes ? 1 : 0);
+        EXPECT_EQ(minimap_zoom, k.takes ? 2 : 1);
+    }
+    hand_held[0].kind = 0;
 }
