@@ -351,6 +351,7 @@ void front_run(std::uint8_t start) {
 // ---------------------------------------------------------------- screens
 
 void front_end_of_level() {
+    host_log("front: end-of-level picture, outcome %u", static_cast<unsigned>(front_level_outcome));
     load_main_font("WINLOSFT");
     if (front_level_outcome == 0)
         congratulations();
@@ -381,6 +382,7 @@ void front_results() {
     std::memset(pal_fade_from, 0, sizeof pal_fade_from);
     StartFade fade{pal_fade_to, 0, 4};
     const int players = net_player_count < 4 ? net_player_count : 4;
+    host_log("front: results of %d players", players);
     for (;;) {
         win_read_mouse(0);
         fade.frame();

@@ -50,6 +50,8 @@ dialog 143 press 1
 box yes
 END
   fi
+  # Scripted input of the test's own, when it names a file of it.
+  [ -z "${NET_SCRIPT_EXTRA:-}" ] || cat "$NET_SCRIPT_EXTRA" >> "$dir/script"
   (cd "$dir" && exec env POGGLETS_HOST=headless POGGLETS_SCRIPT="$dir/script" POGGLETS_LOG="$dir/log" \
     POGGLETS_TURN_LOG="$dir/turns" POGGLETS_NET_PORT="$net_port" POGGLETS_NET_TIMEOUT=3 "$@" \
     "$net_exe" >"$dir/out" 2>&1) &

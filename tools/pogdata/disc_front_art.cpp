@@ -117,12 +117,13 @@ void arrow(Canvas& c, int x, int y, int dir, std::uint8_t named) {
     for (int r = 0; r < 56; ++r) {
         const int half = r < 28 ? r : 55 - r;
         for (int q = 0; q <= half; ++q) {
-            const int px = dir > 0 ? x + 63 - q : x + 8 + q;
+            // The head: its flat back at x + 36, its point 28 pixels further on.
+            const int px = dir > 0 ? x + 36 + q : x + 36 - q;
             const bool edge = q == half || r == 0 || r == 55;
             c.set(px, y + 12 + r, edge ? ramp(named, -6) : ramp(named, 3 - r / 14));
         }
     }
-    const int bx = dir > 0 ? x + 8 : x + 36;
+    const int bx = dir > 0 ? x + 8 : x + 37;
     c.fill(bx, y + 28, 28, 24, ramp(named, 1));
     c.frame(bx, y + 28, 28, 24, ramp(named, -6));
 }
@@ -354,7 +355,7 @@ Canvas outcome_picture(int set, bool won) {
     } else {
         line(c, 300, 250, 360, 190, 4, ramp(brown, -2));
         c.fill(350, 196, 46, 26, dark);
-        for (int i = 0; i < 3; ++i) pogglet(c, 160 + i * 160, 300, 22, grey, -1, false);
+        for (int i = 0; i < 3; ++i) pogglet(c, 160 + i * 160, 300, 22, brown, -1, false);
         c.text_centred(170, 30, 300, 60, "DEFEAT", light, 4, 4);
     }
     return c;
@@ -377,7 +378,7 @@ Canvas results_picture() {
     for (int p = 0; p < 4; ++p) {
         Canvas lost(64, 64), won(64, 64);
         lost.fill(0, 0, 64, 64, dark);
-        pogglet(lost, 32, 30, 18, grey, -1, false);
+        pogglet(lost, 32, 30, 18, brown, -1, false);
         won.fill(0, 0, 64, 64, ramp(team[p], -5));
         pogglet(won, 32, 30, 18, team[p], 1, true);
         copy(c, lost, 64 * p, 480);
