@@ -14,6 +14,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -262,4 +264,44 @@ TEST(FrontDisc, TheNetworkLevelOrderNamesTheOpenNetworkLevels) {
     EXPECT_TRUE(gap);
     EXPECT_TRUE(extra);
     front_level_order = saved;
+}
+
+TEST(FrontDisc, ThePicturesHaveTheirSizesAndTheWorldsTintTheirGlobes) {
+    const auto pgls = std::filesystem::path(POG_TEST_DATA_DIR) / "disc" / "PGLS";
+    auto size_of = [&](const std::string& name) { return std::filesystem::file_size(pgls / (name + ".PGL")); };
+    for (int set = 1; set <= 5; ++set) {
+        const std::string n = std::to_string(set);
+        for (const char* end : {"WIN", "LOS"}) {
+            EXPECT_EQ(size_of("LEV" + n + end), 640u * 480) << set << end;
+            EXPECT_EQ(size_of("LEV" + n + end + "P"), 768u) << set << end;
+        }
+        EXPECT_EQ(size_of("LV" + n + "FENDP"), 768u);
+        EXPECT_EQ(size_of("LV" + n + "NETMP"), 144u * 3456);
+        // Every globe pixel is transparent or one of the world's own colours,
+        // so each world's palette gives its globe its look.
+        const auto globe = read_file(pgls / ("LV" + n + "GLOBS.PGL"));
+        ASSERT_EQ(globe.size(), 96u * 3456);
+        std::size_t drawn = 0;
+        for (const std::uint8_t c : globe) {
+            if (c == 0) continue;
+            ++drawn;
+            ASSERT_GE(c, 160) << set;
+            ASSERT_LE(c, 245) << set;
+        }
+        EXPECT_GT(drawn, globe.size() / 2);
+    }
+    for (const auto& [name, size] : std::initializer_list<std::pair<const char*, std::uintmax_t>>{
+             {"FRNTPAGE", 640u * 1208}, {"FRNTPOGG", 128u * 1536}, {"FRNTFONT", 640u * 160}, {"WINLOSFT", 640u * 160},
+             {"BACKFONT", 640u * 160}, {"BACKEND", 640u * 544}, {"BACKENDP", 768}, {"FENDP", 768}})
+        EXPECT_EQ(size_of(name), size) << name;
+    // The pointer's two pictures on the page: drawn masked, so each has both
+    // transparent and drawn pixels.
+    const auto page = read_file(pgls / "FRNTPAGE.PGL");
+    for (const int y0 : {960, 996}) {
+        int clear = 0, drawn = 0;
+        for (int y = y0; y < y0 + 36; ++y)
+            for (int x = 288; x < 324; ++x) (page[static_cast<std::size_t>(y * 640 + x)] ? drawn : clear) += 1;
+        EXPECT_GT(clear, 200) << y0;
+        EXPECT_GT(drawn, 100) << y0;
+    }
 }
