@@ -213,6 +213,22 @@ TEST_F(Front, PlayOnALockedLevelStaysAndQuitEndsTheMap) {
     EXPECT_EQ(same, opaque);
 }
 
+TEST_F(Front, ALevelAtTheLastSlotShowsNoPictureFromPastTheStrip) {
+    front_load();
+    // The only level of the order at slot 24 of world 0: the map opens there.
+    front_level_order.fill(front_entry_gap);
+    front_level_order[24] = 150;
+    Input().wait(30).to(64, 416).click().load();
+    front_level_select();
+    EXPECT_EQ(front_state, front_state_quit);
+    ASSERT_EQ(front_slot, 24);
+    // The picture's place shows the page's background: the strip holds 24
+    // pictures, so slot 24 has none.
+    const auto page = disc_file("FRNTPAGE");
+    for (const int y : {176 + 10, 176 + 70, 176 + 130})
+        EXPECT_EQ(screen_row(248, y, 144), image_row(page, 640, 248, 480 + y, 144)) << y;
+}
+
 TEST_F(Front, PlayerSelectionCreatesChoosesAndDeletesAProfile) {
     front_load();
     // Continue with nobody chosen is refused; slot 1 (left column, middle)

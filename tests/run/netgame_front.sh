@@ -7,7 +7,7 @@
 # Arguments: <build dir> <source dir>.
 set -euo pipefail
 . "$(dirname "$0")/netgame_lib.bash"
-net_setup "$1" 43280
+net_setup "$1" 43480
 cap1=() cap2=()
 if [ -n "${FRONT_CAPTURE:-}" ]; then
   mkdir -p "$FRONT_CAPTURE/m1" "$FRONT_CAPTURE/m2"
