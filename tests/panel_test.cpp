@@ -27,6 +27,7 @@
 #include "tools/pogdata/disc.h"
 #include "tools/pogdata/disc_art.h"
 #include "tools/pogdata/disc_screens.h"
+#include "world/frame.h"
 #include "world/level.h"
 #include "world/score.h"
 #include "world/session.h"
@@ -267,6 +268,32 @@ TEST_F(Panel, RedrawCountersRunFourFramesAndRestartUnderThePointer) {
     EXPECT_EQ(at(1, 385), 0);
     EXPECT_EQ(panel_redraw_tools, 4);
     game_alt_mode = 0;
+}
+
+TEST_F(Panel, PointerDrawnOverThePanelMakesItDrawAgainOnTheNextFrame) {
+    Image* saved_cursor = level_cursor_image;
+    level_cursor_image = gfx_image_create(32, 416, 8, nullptr);
+    std::memset(level_cursor_image->pixels, 9, 32 * 416);
+    control_table[0].panel_side = 2;
+    panel_place();
+    panel_redraw_tools = 0;
+    control_table[0].pointer_x = 100;
+    control_table[0].pointer_y = 400;
+    game_frame_total = 5;
+    game_draw_cursor();  // the general layout's 32 x 32 frame, centred
+    const PointerRect r = gfx_pointer_rects[1];
+    EXPECT_EQ(r.left, 84);
+    EXPECT_EQ(r.top, 384);
+    EXPECT_EQ(r.right, 116);
+    EXPECT_EQ(r.bottom, 416);
+    EXPECT_EQ(at(90, 390), 9);
+    game_frame_total = 6;
+    panel_draw();
+    EXPECT_EQ(at(90, 390), 1);  // the frame piece again, the trail gone
+    EXPECT_EQ(panel_redraw_tools, 3);
+    gfx_image_free(&level_cursor_image);
+    level_cursor_image = saved_cursor;
+    game_frame_total = 0;
 }
 
 TEST_F(Panel, InventionBarShowsButtonsSlotsAndMeters) {

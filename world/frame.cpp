@@ -295,8 +295,7 @@ void game_frame() {
 void game_draw_cursor() {
     Image* sheet = level_cursor_image;
     if (!sheet || !gfx_screen) return;
-    const auto& gen = layout_table_bytes[static_cast<std::size_t>(LayoutTable::gen)];
-    const int w = bytes_get_i16(gen, 0), h = bytes_get_i16(gen, 2);
+    const int w = panel_general_layout.cursor_w, h = panel_general_layout.cursor_h;
     if (w <= 0 || h <= 0) return;
     const PlayerControl& c = *control_current;
     const int row = h * c.cursor;
@@ -315,7 +314,14 @@ void game_draw_cursor() {
     gfx_blit.clip_top = 0;
     gfx_blit.clip_right = dd_screen_width;
     gfx_blit.clip_bottom = dd_screen_height;
-    if (gfx_clip_blit()) gfx_blit_masked();
+    if (!gfx_clip_blit()) return;
+    // Where the pointer lies in this buffer: the panel's parts draw again
+    // over it when this buffer comes round next.
+    const auto u = [](int v) { return static_cast<std::uint16_t>(v); };
+    gfx_pointer_rects[game_frame_total & 1] = {u(gfx_blit.destination_x), u(gfx_blit.destination_y),
+                                               u(gfx_blit.destination_x + gfx_blit.width),
+                                               u(gfx_blit.destination_y + gfx_blit.height)};
+    gfx_blit_masked();
 }
 
 void game_draw_cell_marker() {
@@ -324,8 +330,7 @@ void game_draw_cell_marker() {
     c.cell_marker = 0;
     Image* sheet = level_cursor_image;
     if (!sheet || !gfx_screen) return;
-    const auto& gen = layout_table_bytes[static_cast<std::size_t>(LayoutTable::gen)];
-    const int h = bytes_get_i16(gen, 2);
+    const int h = panel_general_layout.cursor_h;
     if (h <= 0 || 2 * h + 16 > sheet->height || sheet->width < 16) return;
     gfx_blit.source = sheet;
     gfx_blit.destination = gfx_screen;
