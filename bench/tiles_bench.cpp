@@ -14,7 +14,8 @@
 
 namespace {
 
-void BM_tile_cells_full_view(benchmark::State& state) {
+void tile_cells(benchmark::State& state, std::uint8_t banded) {
+    gfx_tile_cells_banded = banded;
     bench::Disc disc;
     bench::level_begin(bench::disc_largest_level());
     PlayerControl& view = *control_current;
@@ -29,7 +30,14 @@ void BM_tile_cells_full_view(benchmark::State& state) {
     bench::against_memcpy(state, reference, [] { gfx_draw_tile_cells(0, 0); });
     state.counters["cells"] = static_cast<double>((gfx_view_cols + 1) * (gfx_view_rows + 1));
     bench::level_end();
+    gfx_tile_cells_banded = 1;
 }
+
+void BM_tile_cells_full_view(benchmark::State& state) { tile_cells(state, 1); }
+// The same cells one blit each through the opaque blitter: what the bands
+// gain.
+void BM_tile_cells_full_view_by_cell(benchmark::State& state) { tile_cells(state, 0); }
 BENCHMARK(BM_tile_cells_full_view)->UseManualTime();
+BENCHMARK(BM_tile_cells_full_view_by_cell)->UseManualTime();
 
 }  // namespace

@@ -4,6 +4,7 @@
 // 60 Hz frame one tick takes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -23,10 +24,19 @@
 namespace {
 
 constexpr int largest_level = 4;
+constexpr int meeting_level = 6;  // where two tribes' soldiers meet
 
-// Every team's array filled to its maximum with walkers of the four classes
-// on plain ground, from a generator of the benchmark's own.
-std::vector<std::vector<UnitRecord>> fill_arrays() {
+// Where the benchmark sets its walkers down: the whole map, or a square of
+// side pixels about the middle of the map; and whether half of them are
+// soldiers (else the four classes in turn).
+struct Placement {
+    int side = 0;  // 0: the whole map
+    bool half_soldiers = false;
+};
+
+// Every team's array filled to its maximum with walkers on plain ground,
+// from a generator of the benchmark's own.
+std::vector<std::vector<UnitRecord>> fill_arrays(const Placement& at) {
     std::uint32_t seed = 12345;
     auto next = [&seed] {
         seed = seed * 1103515245u + 12345u;
@@ -37,14 +47,20 @@ std::vector<std::vector<UnitRecord>> fill_arrays() {
         UnitRecord* a = unit_arrays[static_cast<std::size_t>(t)];
         for (std::uint32_t i = 0; i < unit_capacity; ++i) {
             UnitRecord u{};
+            const int w = at.side ? std::min(at.side, map_width_px - 64) : map_width_px - 64;
+            const int h = at.side ? std::min(at.side, map_height_px - 64) : map_height_px - 64;
+            const int x0 = at.side ? (map_width_px - w) / 2 : 32, y0 = at.side ? (map_height_px - h) / 2 : 32;
             for (int tries = 0; tries < 1000; ++tries) {
-                u.x = static_cast<std::int16_t>(32 + next() % (map_width_px - 64));
-                u.y = static_cast<std::int16_t>(32 + next() % (map_height_px - 64));
+                u.x = static_cast<std::int16_t>(x0 + next() % w);
+                u.y = static_cast<std::int16_t>(y0 + next() % h);
                 map_probe_x = static_cast<std::int16_t>(u.x + 8);
                 map_probe_y = static_cast<std::int16_t>(u.y + 15);
                 if (map_probe() && map_probe_tile <= 39) break;
             }
-            const int k = static_cast<int>(i % 4);
+            // Half soldiers: every other slot, the breeders, builders and
+            // scientists in turn between.
+            static constexpr int others[3] = {0, 1, 3};
+            const int k = !at.half_soldiers ? static_cast<int>(i % 4) : i % 2 ? 2 : others[i / 2 % 3];
             u.class_byte = static_cast<std::uint8_t>(unit_class_high | k);
             u.state = static_cast<std::uint8_t>(k);
             u.team = static_cast<std::uint8_t>(t);
@@ -69,14 +85,14 @@ void restore(const std::vector<std::vector<UnitRecord>>& full) {
     for (std::size_t t = 0; t < full.size(); ++t) std::copy(full[t].begin(), full[t].end(), unit_arrays[t]);
 }
 
-void run_ticks(benchmark::State& state, bool units) {
+void run_ticks(benchmark::State& state, bool units, int level = largest_level, Placement at = {}) {
     host_set_backend(HostBackend::headless);
     const std::string disc = std::string(POG_TEST_DATA_DIR) + "/disc";
     drive_open(disc.c_str());
-    drive_units_level_begin(largest_level, 1);
+    drive_units_level_begin(level, 1);
     std::vector<std::vector<UnitRecord>> full;
     if (units) {
-        full = fill_arrays();
+        full = fill_arrays(at);
     } else {
         for (int t = 0; t < unit_team_count; ++t)
             if (unit_arrays[static_cast<std::size_t>(t)]) unit_arrays[static_cast<std::size_t>(t)][0].x = level_free_marker;
@@ -119,7 +135,17 @@ void BM_UnitTickFullArraysScanning(benchmark::State& state) {
     unit_index_enabled = true;
 }
 
+// The meeting level with every array full in a square of 256 pixels about
+// the middle, half the pogglets soldiers: every soldier has enemies within
+// its reach.
+void BM_UnitTickMeetingSoldiersInReach(benchmark::State& state) {
+    run_ticks(state, true, meeting_level, Placement{256, true});
+}
+void BM_UnitTickMeetingNoUnits(benchmark::State& state) { run_ticks(state, false, meeting_level); }
+
 BENCHMARK(BM_UnitTickNoUnits)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UnitTickMeetingNoUnits)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UnitTickMeetingSoldiersInReach)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UnitTickFullArrays)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UnitTickFullArraysScanning)->Unit(benchmark::kMicrosecond);
 

@@ -93,7 +93,12 @@ void unit_blast_rect(std::uint8_t team) {
         UnitRecord* units = unit_arrays[static_cast<std::size_t>(t)];
         for (int i = 0; units && i <= unit_capacity && units[i].x != level_free_marker; ++i) {
             UnitRecord& u = units[i];
-            map_unit_in_rect(u);
+            // map_unit_in_rect, here in the loop.
+            const MapQueryRect& q = map_query_rect;
+            const int x = u.x, y = u.y;
+            const bool row = y + 15 >= q.y0 && y + 15 <= q.y1;
+            const bool span = (x >= q.x0 && x <= q.x1) || (x + 15 >= q.x0 && x + 15 <= q.x1) || (x <= q.x0 && x + 15 >= q.x1);
+            map_query_hit = row && span ? 1 : 0;
             if (!map_query_hit || u.state == 4) continue;
             unit_current = &u;
             unit_enter_blasted();

@@ -127,7 +127,17 @@ void unit_soldier_find_melee() {
     if (n <= 0) return;
     const int start = std::abs(sim_rand() % n);
     const int ux = u->x, uy = u->y;
-    if (!unit_index_maybe_other(u->team, ux - 13, uy - 3, ux + 13, uy + 3)) return;
+    UnitRecord* found = nullptr;
+    if (unit_index_melee_target(*u, start, &found)) {
+        if (!found) return;
+        found->walk_countdown = 0;
+        found->counter = 0;
+        if (found->x < u->x)
+            unit_enter_punching_left();
+        else
+            unit_enter_punching_right();
+        return;
+    }
     for (int k = 0; k < n; ++k) {
         const int t = (start + k) % n;
         if (t == u->team) continue;
@@ -180,38 +190,10 @@ void unit_soldier_throw() {
 
 namespace {
 
-// The nearest enemy as map_pick_random_enemy (unit, 4) finds it, when it may
-// lie within reach on both axes. When no unit of another team stands within
-// reach the pick could only be beyond it: the generator is drawn as the pick
-// draws it, and far tells whether any enemy could be picked at all.
-UnitRecord* enemy_within(const UnitRecord& u, int reach, bool& far) {
-    far = false;
-    if (unit_index_maybe_other(u.team, u.x - reach, u.y - reach, u.x + reach, u.y + reach))
-        return map_pick_random_enemy(u, 4);
-    const int n = players();
-    if (n <= 0) return nullptr;
-    (void)sim_rand();
-    for (int t = 0; t < n && !far; ++t) {
-        if (t == u.team) continue;
-        const UnitRecord* units = unit_arrays[static_cast<std::size_t>(t)];
-        for (int i = 0; units && i <= unit_capacity && units[i].x != level_free_marker; ++i)
-            if (units[i].state <= 3 || units[i].state == 10) {
-                far = true;
-                break;
-            }
-    }
-    return nullptr;
-}
-
 // Chase: the nearest enemy within reach sets the soldier and its prey
 // running.
 void soldier_chase(UnitRecord* u, int reach) {
-    bool far = false;
-    UnitRecord* target = enemy_within(*u, reach, far);
-    if (far) {
-        unit_walk_step();
-        return;
-    }
+    UnitRecord* target = map_pick_random_enemy(*u, 4);
     if (!target) {
         if (u->walk_countdown > 0) {
             u->anim_step = 100;
@@ -243,8 +225,7 @@ void soldier_chase(UnitRecord* u, int reach) {
 
 // The shot along the line of fire, paid for from value C.
 void soldier_shoot(UnitRecord* u) {
-    bool far = false;
-    UnitRecord* target = enemy_within(*u, 48, far);
+    UnitRecord* target = map_pick_random_enemy(*u, 4);
     if (!target) {
         unit_walk_step();
         return;

@@ -135,10 +135,21 @@ const std::uint8_t* unit_frame_sequence(std::uint8_t state, int variant) {
 }
 
 int unit_frame_sequence_length(std::uint8_t state, int variant) {
-    const std::uint8_t* s = unit_frame_sequence(state, variant);
-    int n = 0;
-    while (s[n] != unit_frame_end) ++n;
-    return n;
+    // Counted once: every unit's step asks.
+    static const auto lengths = [] {
+        std::array<std::array<int, unit_seq_variants>, 51> n{};
+        for (std::size_t st = 0; st < n.size(); ++st)
+            for (std::size_t v = 0; v < n[st].size(); ++v) {
+                const std::uint8_t* seq = state_frames[st].v[v];
+                int k = 0;
+                while (seq[k] != unit_frame_end) ++k;
+                n[st][v] = k;
+            }
+        return n;
+    }();
+    if (state >= 51) state = 0;
+    if (variant < 0 || variant >= unit_seq_variants) variant = 0;
+    return lengths[state][static_cast<std::size_t>(variant)];
 }
 
 std::uint8_t unit_frame_at(std::uint8_t state, int variant, int step) {

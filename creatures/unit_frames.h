@@ -41,8 +41,8 @@ const std::uint8_t* unit_frame_sequence(std::uint8_t state, int variant);
 int unit_frame_sequence_length(std::uint8_t state, int variant);
 // The entry at step; a step outside the sequence reads as its end.
 std::uint8_t unit_frame_at(std::uint8_t state, int variant, int step);
-// The first entry.
-inline std::uint8_t unit_frame_first(std::uint8_t state, int variant = 0) { return unit_frame_at(state, variant, 0); }
+// The first entry (the end mark of an empty sequence).
+inline std::uint8_t unit_frame_first(std::uint8_t state, int variant = 0) { return unit_frame_sequence(state, variant)[0]; }
 
 // The variant a side selects: side 3 (left) the first, side 1 (right) the
 // second, sides 0 and 2 the third.

@@ -2,118 +2,575 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <vector>
 
 #include "creatures/unit.h"
 #include "world/level.h"
 
-std::uint32_t unit_slots_generation = 0;
 bool unit_index_enabled = true;
+bool unit_index_pass_active = false;
+bool unit_index_checking = false;
+std::uint32_t unit_index_mismatches = 0;
+std::uint32_t unit_index_answers = 0;
 
 namespace {
 
-constexpr int cell_shift = 6;
+constexpr int cell_shift = 5;
+constexpr int cell_size = 1 << cell_shift;
+constexpr std::int32_t no_cell = -1;
+constexpr std::int32_t off_grid = -2;  // stands outside the grid: no cell
+constexpr std::int16_t none = -1;
+// Touched units looked at again before each question; past this many the
+// lists are built again instead.
+constexpr std::size_t pending_max = 64;
+// A nearest-unit search that has looked at this many cells without an
+// answer leaves the rest to the scan.
+constexpr int ring_cells_max = 400;
+
+struct TeamCells {
+    std::vector<std::int16_t> head;  // per cell: first slot, or none
+    std::vector<std::int16_t> next, prev;
+    std::vector<std::int32_t> cell;  // per slot: its cell, no_cell or off_grid
+    const UnitRecord* array = nullptr;  // the array the lists were built from
+    int width = 0;  // the grid's width in cells when built
+    std::size_t cells = 0;
+    int length = 0;                  // slots listed
+    int off_grid_count = 0;
+    bool dirty = true;
+};
 
 bool active = false;
-bool valid = false;
-std::uint32_t built_generation = 0;
-std::uint32_t build_id = 0;  // 0: never built
-int grid_w = 0, grid_h = 0;
-std::array<std::vector<std::uint16_t>, unit_team_count> counts;
+// Between passes units move, come and go without the index: the first
+// question of a pass looks at every slot again.
+bool resync = false;
+int grid_w = 1, grid_h = 1;
+std::array<TeamCells, unit_team_count> team_cells;
+// The unit being stepped, its team and slot (stepping_team -1: none).
+const UnitRecord* stepping = nullptr;
+int stepping_team = -1, stepping_slot = 0;
+// Other units an effect reached during the step.
+std::vector<const UnitRecord*> pending;
+bool pending_overflow = false;  // the lists are built again at each question until the step ends
 
-int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
+int players() { return level_player_count < unit_team_count ? level_player_count : unit_team_count; }
 
-int cell_of(int x, int y) {
-    const int cx = clamp(x >> cell_shift, 0, grid_w - 1);
-    const int cy = clamp(y >> cell_shift, 0, grid_h - 1);
+std::int32_t cell_of(int x, int y) {
+    if (x < 0 || y < 0) return off_grid;
+    const int cx = x >> cell_shift, cy = y >> cell_shift;
+    if (cx >= grid_w || cy >= grid_h) return off_grid;
     return cy * grid_w + cx;
 }
 
-int teams() { return level_player_count < unit_team_count ? level_player_count : unit_team_count; }
-
-void rebuild() {
-    grid_w = (map_width_px + (1 << cell_shift) - 1) >> cell_shift;
-    grid_h = (map_height_px + (1 << cell_shift) - 1) >> cell_shift;
-    if (grid_w < 1) grid_w = 1;
-    if (grid_h < 1) grid_h = 1;
-    for (int t = 0; t < unit_team_count; ++t) {
-        auto& c = counts[static_cast<std::size_t>(t)];
-        const std::size_t cells = static_cast<std::size_t>(grid_w) * static_cast<std::size_t>(grid_h);
-        if (c.size() != cells)
-            c.assign(cells, 0);
-        else
-            std::fill(c.begin(), c.end(), 0);
-        const UnitRecord* units = t < teams() ? unit_arrays[static_cast<std::size_t>(t)] : nullptr;
-        for (std::uint32_t i = 0; units && i <= unit_capacity && units[i].x != level_free_marker; ++i)
-            ++c[static_cast<std::size_t>(cell_of(units[i].x, units[i].y))];
+void unlink(TeamCells& tc, int i) {
+    const std::int32_t c = tc.cell[static_cast<std::size_t>(i)];
+    if (c == off_grid) {
+        --tc.off_grid_count;
+    } else if (c >= 0) {
+        const std::int16_t n = tc.next[static_cast<std::size_t>(i)], p = tc.prev[static_cast<std::size_t>(i)];
+        if (p != none) tc.next[static_cast<std::size_t>(p)] = n;
+        else tc.head[static_cast<std::size_t>(c)] = n;
+        if (n != none) tc.prev[static_cast<std::size_t>(n)] = p;
     }
-    valid = true;
-    built_generation = unit_slots_generation;
-    ++build_id;
-    if (build_id == 0) build_id = 1;
+    tc.cell[static_cast<std::size_t>(i)] = no_cell;
 }
 
-bool current() { return active && valid && built_generation == unit_slots_generation; }
+void link(TeamCells& tc, int i, std::int32_t c) {
+    tc.cell[static_cast<std::size_t>(i)] = c;
+    if (c == off_grid) {
+        ++tc.off_grid_count;
+        return;
+    }
+    const std::int16_t h = tc.head[static_cast<std::size_t>(c)];
+    tc.next[static_cast<std::size_t>(i)] = h;
+    tc.prev[static_cast<std::size_t>(i)] = none;
+    if (h != none) tc.prev[static_cast<std::size_t>(h)] = static_cast<std::int16_t>(i);
+    tc.head[static_cast<std::size_t>(c)] = static_cast<std::int16_t>(i);
+}
+
+void build(int t) {
+    TeamCells& tc = team_cells[static_cast<std::size_t>(t)];
+    const std::size_t cells = static_cast<std::size_t>(grid_w) * static_cast<std::size_t>(grid_h);
+    const std::size_t slots = std::size_t{unit_capacity} + 1;
+    tc.head.assign(cells, none);
+    if (tc.cell.size() != slots) {
+        tc.next.assign(slots, none);
+        tc.prev.assign(slots, none);
+        tc.cell.assign(slots, no_cell);
+    } else {
+        std::fill(tc.cell.begin(), tc.cell.end(), no_cell);
+    }
+    tc.length = 0;
+    tc.off_grid_count = 0;
+    tc.dirty = false;
+    const UnitRecord* units = t < players() ? unit_arrays[static_cast<std::size_t>(t)] : nullptr;
+    tc.array = units;
+    tc.width = grid_w;
+    tc.cells = cells;
+    if (!units) return;
+    int i = 0;
+    for (; i <= unit_capacity && units[i].x != level_free_marker; ++i) link(tc, i, cell_of(units[i].x, units[i].y));
+    tc.length = i;
+}
+
+// The team and slot of a record inside one of the arrays.
+bool locate(const UnitRecord* p, int& team, int& slot) {
+    if (!p) return false;
+    // Nearly always the array of the unit's own team.
+    if (p->team < unit_team_count) {
+        const UnitRecord* a = unit_arrays[p->team];
+        if (a && p >= a && p <= a + unit_capacity) {
+            team = p->team;
+            slot = static_cast<int>(p - a);
+            return true;
+        }
+    }
+    for (int t = 0; t < unit_team_count; ++t) {
+        const UnitRecord* a = unit_arrays[static_cast<std::size_t>(t)];
+        if (a && p >= a && p <= a + unit_capacity) {
+            team = t;
+            slot = static_cast<int>(p - a);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Moves a slot's entry to the cell its record stands in now.
+void move_entry(TeamCells& tc, int i, const UnitRecord& u) {
+    const std::int32_t c = cell_of(u.x, u.y);
+    if (c == tc.cell[static_cast<std::size_t>(i)]) return;
+    unlink(tc, i);
+    link(tc, i, c);
+}
+
+void follow_slot(int t, int i, const UnitRecord& u) {
+    TeamCells& tc = team_cells[static_cast<std::size_t>(t)];
+    // Before the pass's first question every slot is looked at anyway.
+    if (tc.dirty || resync || i >= tc.length) return;
+    move_entry(tc, i, u);
+}
+
+void follow(const UnitRecord* p) {
+    int t = 0, i = 0;
+    if (locate(p, t, i)) follow_slot(t, i, *p);
+}
+
+void follow_all() {
+    if (stepping_team >= 0) follow_slot(stepping_team, stepping_slot, *stepping);
+    for (const UnitRecord* p : pending) follow(p);
+}
+
+// Brings the lists up to date before a question.
+void sync() {
+    // Too many touched units to follow: every list is built again, at each
+    // question until the step ends.
+    if (pending_overflow)
+        for (TeamCells& tc : team_cells) tc.dirty = true;
+    else
+        follow_all();
+    const std::size_t cells = static_cast<std::size_t>(grid_w) * static_cast<std::size_t>(grid_h);
+    for (int t = 0; t < unit_team_count; ++t) {
+        TeamCells& tc = team_cells[static_cast<std::size_t>(t)];
+        const UnitRecord* array = t < players() ? unit_arrays[static_cast<std::size_t>(t)] : nullptr;
+        if (tc.dirty || tc.array != array || tc.width != grid_w || tc.cells != cells || tc.cell.size() != std::size_t{unit_capacity} + 1) {
+            build(t);
+            continue;
+        }
+        if (resync) {
+            // Every listed slot to where its record stands now; the slots
+            // from the first free one on leave the lists.
+            for (int i = 0; i < tc.length; ++i) {
+                if (array[i].x == level_free_marker) {
+                    for (int j = i; j < tc.length; ++j) unlink(tc, j);
+                    tc.length = i;
+                    break;
+                }
+                move_entry(tc, i, array[i]);
+            }
+        }
+        // Records written into the free slots after the last one.
+        const UnitRecord* units = t < players() ? unit_arrays[static_cast<std::size_t>(t)] : nullptr;
+        while (units && tc.length <= unit_capacity && units[tc.length].x != level_free_marker) {
+            link(tc, tc.length, cell_of(units[tc.length].x, units[tc.length].y));
+            ++tc.length;
+        }
+    }
+    resync = false;
+}
+
+// Visits the slots of team t listed in the cells of the box (inclusive).
+template <class F>
+void for_box(int t, int x0, int y0, int x1, int y1, F&& visit) {
+    const TeamCells& tc = team_cells[static_cast<std::size_t>(t)];
+    const int cx0 = std::max(0, x0 >> cell_shift), cy0 = std::max(0, y0 >> cell_shift);
+    const int cx1 = std::min(grid_w - 1, x1 >> cell_shift), cy1 = std::min(grid_h - 1, y1 >> cell_shift);
+    if (x1 < 0 || y1 < 0) return;
+    for (int cy = cy0; cy <= cy1; ++cy)
+        for (int cx = cx0; cx <= cx1; ++cx)
+            for (std::int16_t i = tc.head[static_cast<std::size_t>(cy * grid_w + cx)]; i != none;
+                 i = tc.next[static_cast<std::size_t>(i)])
+                visit(static_cast<int>(i));
+}
+
+// ---------------------------------------------------------------- the scans the index stands for
+
+UnitRecord* scan_pick(const UnitRecord& unit, int start) {
+    const int n = players();
+    UnitRecord* best = nullptr;
+    int best_distance = 0;
+    for (int k = 0; k < n; ++k) {
+        const int t = (start + k) % n;
+        if (t == unit.team) continue;
+        UnitRecord* units = unit_arrays[static_cast<std::size_t>(t)];
+        for (int i = 0; units && i <= unit_capacity && units[i].x != level_free_marker; ++i) {
+            UnitRecord& u = units[i];
+            const bool class_state = u.state <= 3;
+            const int d = std::abs(u.x - unit.x) + std::abs(u.y - unit.y);
+            if (!best) {
+                if (class_state || u.state == 10) {
+                    best = &u;
+                    best_distance = d;
+                }
+            } else if (class_state && d < best_distance) {
+                best = &u;
+                best_distance = d;
+            }
+        }
+    }
+    return best;
+}
+
+UnitRecord* scan_melee(const UnitRecord& unit, int start) {
+    const int n = players();
+    for (int k = 0; k < n; ++k) {
+        const int t = (start + k) % n;
+        if (t == unit.team) continue;
+        UnitRecord* units = unit_arrays[static_cast<std::size_t>(t)];
+        for (int i = 0; units && i < unit_capacity && units[i].x != level_free_marker; ++i) {
+            UnitRecord& v = units[i];
+            const int dy = v.y - unit.y;
+            if (dy >= 4 || dy <= -4 || v.state >= 4) continue;
+            const int dx = std::abs(v.x - unit.x);
+            if (dx <= 4 || dx >= 14) continue;
+            return &v;
+        }
+    }
+    return nullptr;
+}
+
+int scan_shot(int px, int py, UnitRecord** out, int max) {
+    int count = 0;
+    for (int t = 0; t < players(); ++t) {
+        UnitRecord* u = unit_arrays[static_cast<std::size_t>(t)];
+        for (int i = 0; u && i <= unit_capacity && u[i].x != level_free_marker; ++i) {
+            const int dx = u[i].x + 8 - px, dy = u[i].y + 8 - py;
+            if (dx < -6 || dx >= 6 || dy < -6 || dy >= 6 || u[i].state == 9) continue;
+            if (count >= max) return -1;
+            out[count++] = &u[i];
+        }
+    }
+    return count;
+}
+
+// ---------------------------------------------------------------- the index's answers
+
+// The order of the scans: teams from start, then slots.
+int rank_of(int t, int start, int n) { return (t - start + n) % n; }
+
+bool index_pick(const UnitRecord& unit, int start, UnitRecord** out) {
+    const int n = players();
+    *out = nullptr;
+    if (n <= 0) return true;
+    const int qx = unit.x, qy = unit.y;
+    if (cell_of(qx, qy) < 0) return false;
+    // The scan's first unit in a class state or in state 10.
+    UnitRecord* first = nullptr;
+    int first_distance = 0;
+    for (int k = 0; k < n && !first; ++k) {
+        const int t = (start + k) % n;
+        if (t == unit.team) continue;
+        if (team_cells[static_cast<std::size_t>(t)].off_grid_count > 0) return false;
+        UnitRecord* units = unit_arrays[static_cast<std::size_t>(t)];
+        for (int i = 0; units && i <= unit_capacity && units[i].x != level_free_marker; ++i)
+            if (units[i].state <= 3 || units[i].state == 10) {
+                first = &units[i];
+                first_distance = std::abs(first->x - qx) + std::abs(first->y - qy);
+                break;
+            }
+    }
+    if (!first) return true;
+    for (int t = 0; t < n; ++t)
+        if (t != unit.team && team_cells[static_cast<std::size_t>(t)].off_grid_count > 0) return false;
+    // The nearest class-state unit, ties to the earliest in scan order, by
+    // rings of cells around the point until no nearer or equal unit can lie
+    // further out.
+    UnitRecord* best = nullptr;
+    int best_distance = 0, best_key = 0;
+    const int qcx = qx >> cell_shift, qcy = qy >> cell_shift;
+    const int rings = std::max({qcx, grid_w - 1 - qcx, qcy, grid_h - 1 - qcy});
+    int looked = 0;
+    for (int r = 0; r <= rings; ++r) {
+        // Every unit of ring r lies at least (r - 1) cells and a pixel away
+        // on one axis.
+        if (best && r >= 1 && (r - 1) * cell_size + 1 > best_distance) break;
+        if (looked > ring_cells_max) return false;
+        const int x0 = qcx - r, x1 = qcx + r, y0 = qcy - r, y1 = qcy + r;
+        auto visit_cell = [&](int cx, int cy) {
+            if (cx < 0 || cx >= grid_w || cy < 0 || cy >= grid_h) return;
+            ++looked;
+            if (best) {
+                // The nearest the cell's units can be.
+                const int gx = std::max({0, cx * cell_size - qx, qx - (cx * cell_size + cell_size - 1)});
+                const int gy = std::max({0, cy * cell_size - qy, qy - (cy * cell_size + cell_size - 1)});
+                if (gx + gy > best_distance) return;
+            }
+            const int c = cy * grid_w + cx;
+            for (int t = 0; t < n; ++t) {
+                if (t == unit.team) continue;
+                const TeamCells& tc = team_cells[static_cast<std::size_t>(t)];
+                UnitRecord* units = unit_arrays[static_cast<std::size_t>(t)];
+                const int rank = rank_of(t, start, n) << 16;
+                for (std::int16_t i = tc.head[static_cast<std::size_t>(c)]; i != none;
+                     i = tc.next[static_cast<std::size_t>(i)]) {
+                    UnitRecord& u = units[i];
+                    if (u.state > 3) continue;
+                    const int d = std::abs(u.x - qx) + std::abs(u.y - qy);
+                    const int key = rank | i;
+                    if (!best || d < best_distance || (d == best_distance && key < best_key)) {
+                        best = &u;
+                        best_distance = d;
+                        best_key = key;
+                    }
+                }
+            }
+        };
+        if (r == 0) {
+            visit_cell(qcx, qcy);
+            continue;
+        }
+        for (int cx = x0; cx <= x1; ++cx) {
+            visit_cell(cx, y0);
+            visit_cell(cx, y1);
+        }
+        for (int cy = y0 + 1; cy < y1; ++cy) {
+            visit_cell(x0, cy);
+            visit_cell(x1, cy);
+        }
+    }
+    if (first->state <= 3) {
+        // The first is a class-state unit itself: the earliest of all.
+        *out = best;
+    } else {
+        *out = best && best_distance < first_distance ? best : first;
+    }
+    return true;
+}
+
+bool index_melee(const UnitRecord& unit, int start, UnitRecord** out) {
+    const int n = players();
+    *out = nullptr;
+    const int ux = unit.x, uy = unit.y;
+    UnitRecord* best = nullptr;
+    int best_key = 0;
+    for (int t = 0; t < n; ++t) {
+        if (t == unit.team) continue;
+        const TeamCells& tc = team_cells[static_cast<std::size_t>(t)];
+        if (tc.off_grid_count > 0) return false;
+        UnitRecord* units = unit_arrays[static_cast<std::size_t>(t)];
+        if (!units) continue;
+        const int rank = rank_of(t, start, n) << 16;
+        for_box(t, ux - 13, uy - 3, ux + 13, uy + 3, [&](int i) {
+            if (i >= unit_capacity) return;
+            UnitRecord& v = units[i];
+            const int dy = v.y - uy;
+            if (dy >= 4 || dy <= -4 || v.state >= 4) return;
+            const int dx = std::abs(v.x - ux);
+            if (dx <= 4 || dx >= 14) return;
+            const int key = rank | i;
+            if (!best || key < best_key) {
+                best = &v;
+                best_key = key;
+            }
+        });
+    }
+    *out = best;
+    return true;
+}
+
+int index_shot(int px, int py, UnitRecord** out, int max) {
+    struct Hit {
+        int key;
+        UnitRecord* unit;
+    };
+    std::array<Hit, 64> hits{};
+    int count = 0;
+    for (int t = 0; t < players(); ++t) {
+        const TeamCells& tc = team_cells[static_cast<std::size_t>(t)];
+        if (tc.off_grid_count > 0) return -1;
+        UnitRecord* u = unit_arrays[static_cast<std::size_t>(t)];
+        if (!u) continue;
+        bool full = false;
+        for_box(t, px - 14, py - 14, px - 3, py - 3, [&](int i) {
+            const int dx = u[i].x + 8 - px, dy = u[i].y + 8 - py;
+            if (dx < -6 || dx >= 6 || dy < -6 || dy >= 6 || u[i].state == 9) return;
+            if (count >= max || count >= static_cast<int>(hits.size())) {
+                full = true;
+                return;
+            }
+            hits[static_cast<std::size_t>(count++)] = {(t << 16) | i, &u[i]};
+        });
+        if (full) return -1;
+    }
+    std::sort(hits.begin(), hits.begin() + count, [](const Hit& a, const Hit& b) { return a.key < b.key; });
+    for (int k = 0; k < count; ++k) out[k] = hits[static_cast<std::size_t>(k)].unit;
+    return count;
+}
 
 }  // namespace
 
 void unit_index_pass_begin() {
     active = unit_index_enabled;
-    valid = false;
+    unit_index_pass_active = active;
+    grid_w = std::max(1, (map_width_px + cell_size - 1) >> cell_shift);
+    grid_h = std::max(1, (map_height_px + cell_size - 1) >> cell_shift);
+    resync = true;
+    stepping = nullptr;
+    stepping_team = -1;
+    pending.clear();
+    pending_overflow = false;
 }
 
 void unit_index_pass_end() {
     active = false;
-    valid = false;
+    unit_index_pass_active = false;
+    stepping = nullptr;
+    stepping_team = -1;
+    pending.clear();
+    pending_overflow = false;
 }
 
-UnitIndexMark unit_index_mark(const UnitRecord& u) {
-    return {current() ? build_id : 0u, u.team, u.x, u.y};
+bool unit_index_active() { return active; }
+
+void unit_index_step_begin(const UnitRecord& u) {
+    if (!active) return;
+    pending.clear();
+    pending_overflow = false;
+    stepping = &u;
+    if (!locate(&u, stepping_team, stepping_slot)) stepping_team = -1;
 }
 
-void unit_index_moved(const UnitIndexMark& before, const UnitRecord& u) {
-    // Only counts built before the step and still current follow the unit.
-    if (before.build == 0 || before.build != build_id || !current()) return;
-    if (before.team >= teams() || u.team >= teams()) {
-        valid = false;
+void unit_index_step_end() {
+    if (!active) return;
+    if (pending_overflow) {
+        for (TeamCells& tc : team_cells) tc.dirty = true;
+        pending_overflow = false;
+    } else {
+        follow_all();
+    }
+    pending.clear();
+    stepping = nullptr;
+    stepping_team = -1;
+}
+
+void unit_index_touched_while_active(const UnitRecord& u) {
+    if (!active || pending_overflow || &u == stepping) return;
+    if (std::find(pending.begin(), pending.end(), &u) != pending.end()) return;
+    if (pending.size() >= pending_max) {
+        pending_overflow = true;
         return;
     }
-    const int from = cell_of(before.x, before.y), to = cell_of(u.x, u.y);
-    if (from == to && before.team == u.team) return;
-    auto& out = counts[before.team][static_cast<std::size_t>(from)];
-    if (out == 0) {
-        valid = false;
-        return;
-    }
-    --out;
-    ++counts[u.team][static_cast<std::size_t>(to)];
+    pending.push_back(&u);
+}
+
+void unit_index_slot_taken(const UnitRecord* slot) {
+    if (!active) return;
+    int t = 0, i = 0;
+    if (!locate(slot, t, i)) return;
+    // A free slot after the last is listed once its record is there; a
+    // record given over to another unit makes the team's lists be built
+    // again.
+    TeamCells& tc = team_cells[static_cast<std::size_t>(t)];
+    // (Before the pass's first question, every slot is looked at anyway.)
+    if (!resync && i != tc.length) tc.dirty = true;
 }
 
 void unit_index_removed(const UnitRecord& u) {
-    if (!current()) return;
-    if (u.team >= teams()) {
-        valid = false;
-        return;
+    if (!active) return;
+    int t = 0, i = 0;
+    if (!locate(&u, t, i)) return;
+    // The records after it move down one slot, and so do their entries.
+    TeamCells& tc = team_cells[static_cast<std::size_t>(t)];
+    if (resync || tc.dirty) {
+        // Looked at or built at the next question.
+    } else if (i < tc.length) {
+        for (int j = i; j < tc.length; ++j) {
+            const std::int32_t c = tc.cell[static_cast<std::size_t>(j)];
+            unlink(tc, j);
+            if (j > i) link(tc, j - 1, c);
+        }
+        --tc.length;
+    } else {
+        tc.dirty = true;
     }
-    auto& n = counts[u.team][static_cast<std::size_t>(cell_of(u.x, u.y))];
-    if (n == 0) {
-        valid = false;
-        return;
+    // The touched records among them are followed in their new slots.
+    const UnitRecord* removed = &u;
+    const UnitRecord* array_end = unit_arrays[static_cast<std::size_t>(t)] + unit_capacity;
+    std::erase(pending, removed);
+    for (const UnitRecord*& p : pending)
+        if (p > removed && p <= array_end) --p;
+    if (stepping == removed) {
+        stepping = nullptr;
+        stepping_team = -1;
+    } else if (stepping_team == t && stepping > removed) {
+        --stepping;
+        --stepping_slot;
     }
-    --n;
 }
 
-bool unit_index_maybe_other(int team, int x0, int y0, int x1, int y1) {
-    if (!active) return true;
-    if (!current()) rebuild();
-    const int cx0 = clamp(x0 >> cell_shift, 0, grid_w - 1), cx1 = clamp(x1 >> cell_shift, 0, grid_w - 1);
-    const int cy0 = clamp(y0 >> cell_shift, 0, grid_h - 1), cy1 = clamp(y1 >> cell_shift, 0, grid_h - 1);
-    for (int t = 0; t < teams(); ++t) {
-        if (t == team) continue;
-        const auto& c = counts[static_cast<std::size_t>(t)];
-        for (int cy = cy0; cy <= cy1; ++cy)
-            for (int cx = cx0; cx <= cx1; ++cx)
-                if (c[static_cast<std::size_t>(cy * grid_w + cx)]) return true;
+bool unit_index_pick_enemy(const UnitRecord& unit, int start, UnitRecord** out) {
+    if (!active || !unit_index_enabled || players() <= 0) return false;
+    sync();
+    if (!index_pick(unit, start, out)) return false;
+    ++unit_index_answers;
+    if (unit_index_checking) {
+        UnitRecord* plain = scan_pick(unit, start);
+        if (plain != *out) {
+            ++unit_index_mismatches;
+            *out = plain;
+        }
     }
-    return false;
+    return true;
+}
+
+bool unit_index_melee_target(const UnitRecord& unit, int start, UnitRecord** out) {
+    if (!active || !unit_index_enabled || players() <= 0) return false;
+    sync();
+    if (!index_melee(unit, start, out)) return false;
+    ++unit_index_answers;
+    if (unit_index_checking) {
+        UnitRecord* plain = scan_melee(unit, start);
+        if (plain != *out) {
+            ++unit_index_mismatches;
+            *out = plain;
+        }
+    }
+    return true;
+}
+
+int unit_index_shot_candidates(int px, int py, UnitRecord** out, int max) {
+    if (!active || !unit_index_enabled) return -1;
+    sync();
+    const int count = index_shot(px, py, out, max);
+    if (count >= 0) ++unit_index_answers;
+    if (count < 0 || !unit_index_checking) return count;
+    std::array<UnitRecord*, 64> plain{};
+    const int plain_count = scan_shot(px, py, plain.data(), std::min<int>(max, static_cast<int>(plain.size())));
+    if (plain_count != count || !std::equal(out, out + count, plain.begin())) {
+        ++unit_index_mismatches;
+        if (plain_count < 0) return -1;
+        std::copy(plain.begin(), plain.begin() + plain_count, out);
+        return plain_count;
+    }
+    return count;
 }

@@ -1,38 +1,61 @@
-// Where the units stand, cell by cell, while the unit pass runs: a count per
-// team and 64-pixel cell that the soldiers' searches ask whether any unit of
-// another team could stand within a box, so that they skip the scans that
-// must come up empty. The counts follow every unit the pass steps and are
-// rebuilt whenever a slot is handed out or a record removed; outside the
-// pass there is no index and every search scans.
+// Where the units stand, cell by cell, while the unit and thing passes run:
+// per team, a list of the unit slots in every 32-pixel cell of the map. The
+// soldiers' nearest-enemy pick and melee search and the shots' hit test ask
+// it for the few units near a point instead of scanning every array, and
+// answer exactly as the scans do: the same unit, the same tie-break (teams in
+// the scan's order, slots in array order).
+//
+// The lists follow the unit being stepped and every unit an effect touches
+// (a state entered, a unit visited by a rectangle callback): those are looked
+// at again after the step and before every question. A slot handed out or a
+// record removed makes its team's lists be built again at the next question.
+// Outside the passes there is no index and every search scans.
 #pragma once
 
 #include <cstdint>
 
 struct UnitRecord;
 
-// Bumped whenever a unit slot is handed out or a unit record removed.
-extern std::uint32_t unit_slots_generation;
 // Set to false to make every search scan (a check that the index changes
-// nothing).
+// nothing); the index still follows the units while a pass runs.
 extern bool unit_index_enabled;
+// When true, every answer of the index is compared with the plain scan's;
+// a difference is counted and the scan's answer is used.
+extern bool unit_index_checking;
+extern std::uint32_t unit_index_mismatches;
+// Questions the index has answered (the scan was spared).
+extern std::uint32_t unit_index_answers;
 
 void unit_index_pass_begin();
 void unit_index_pass_end();
+bool unit_index_active();
 
-// Where a unit stood before its step, to move its count after it.
-struct UnitIndexMark {
-    std::uint32_t build = 0;
-    std::uint8_t team = 0;
-    std::int16_t x = 0;
-    std::int16_t y = 0;
-};
-UnitIndexMark unit_index_mark(const UnitRecord& u);
-void unit_index_moved(const UnitIndexMark& before, const UnitRecord& u);
-
-// A unit record about to be removed: its count goes (when the counts are
-// current; else they are rebuilt at the next question).
+// The unit pass steps u: it is followed until its step ends.
+void unit_index_step_begin(const UnitRecord& u);
+void unit_index_step_end();
+// A unit other than the stepped one may have moved (an effect reached it).
+void unit_index_touched_while_active(const UnitRecord& u);
+extern bool unit_index_pass_active;
+inline void unit_index_touched(const UnitRecord& u) {
+    if (unit_index_pass_active) unit_index_touched_while_active(u);
+}
+// A unit slot was handed out (before its record is written).
+void unit_index_slot_taken(const UnitRecord* slot);
+// A unit record is about to be removed (the records after it move down).
 void unit_index_removed(const UnitRecord& u);
 
-// False only when no unit of a team other than team stands within the box
-// (x0..x1, y0..y1, inclusive); true whenever it cannot tell.
-bool unit_index_maybe_other(int team, int x0, int y0, int x1, int y1);
+// The nearest unit in a class state (0..3) of any team but unit's own, by
+// |dx| + |dy|, the way map_pick_random_enemy scans with team 4 from team
+// start: first the scan's first unit in a class state or in state 10, then
+// any class-state unit strictly nearer. False when the index cannot answer
+// (the caller scans); else *out holds the answer (null: none).
+bool unit_index_pick_enemy(const UnitRecord& unit, int start, UnitRecord** out);
+// The first unit in the scan order of the melee search (teams from start,
+// unit's own left out; slots below the capacity) standing 5..13 pixels to
+// either side and less than 4 above or below, in a class state. False when
+// the index cannot answer.
+bool unit_index_melee_target(const UnitRecord& unit, int start, UnitRecord** out);
+// The units a shot at the point (px, py) may hit (centre within 6 pixels,
+// the shot's box), not in state 9, in scan order (team 0 first, slot order),
+// up to max; returns how many, or -1 when the index cannot answer.
+int unit_index_shot_candidates(int px, int py, UnitRecord** out, int max);

@@ -19,7 +19,7 @@ void unit_find_free_slot() {
     for (std::uint16_t i = 0; i < unit_capacity; ++i) {
         if (unit_alloc_array[i].x == level_free_marker) {
             unit_new = &unit_alloc_array[i];
-            ++unit_slots_generation;
+            unit_index_slot_taken(unit_new);
             return;
         }
     }
@@ -49,7 +49,7 @@ UnitRecord* unit_pick_slot_to_reuse() {
         UnitRecord& u = unit_alloc_array[i];
         if (u.x == level_free_marker) break;
         if (u.state < 4 && unit_box_outside_reuse_view(u.x, u.y)) {
-            ++unit_slots_generation;
+            unit_index_slot_taken(&u);
             return &u;
         }
         const std::uint32_t age = u.serial < unit_serial_next ? std::uint32_t{unit_serial_next} - u.serial
@@ -59,7 +59,7 @@ UnitRecord* unit_pick_slot_to_reuse() {
             oldest_age = age;
         }
     }
-    if (oldest) ++unit_slots_generation;
+    if (oldest) unit_index_slot_taken(oldest);
     return oldest;
 }
 

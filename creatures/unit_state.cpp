@@ -86,7 +86,9 @@ bool unit_state_allowed(std::uint8_t from, std::uint8_t to) {
 bool unit_enter_state(std::uint8_t state, std::uint8_t sound, int variant) {
     UnitRecord* u = unit_current;
     if (!u || !unit_state_allowed(u->state, state)) return false;
-    unit_carrier_lost(*u);
+    // An effect may move the unit after its entry.
+    unit_index_touched(*u);
+    if (u->state == 50) unit_carrier_lost(*u);
     u->state = state;
     u->anim_step = (state == 29 || state == 46 || state == 48) ? 0 : 1;
     u->facing = 0;
@@ -320,10 +322,10 @@ void unit_step() {
     UnitRecord* u = unit_current;
     if (!u) return;
     if (u->state >= unit_state_count) u->state = static_cast<std::uint8_t>(unit_class_of(*u) & 3);
-    const UnitIndexMark before = unit_index_mark(*u);
+    unit_index_step_begin(*u);
     if (sim_step_due || u->state == 29) unit_state_handlers[u->state]();
     unit_current = u;
-    unit_index_moved(before, *u);
+    unit_index_step_end();
     if (u->team == unit_team_updating || (unit_dying && !unit_team_move_when_dying)) return;
     // A team without an array (no such player in the level) takes nobody.
     UnitRecord* slot = nullptr;

@@ -1,6 +1,8 @@
 #include "platform/gfx.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <cstddef>
 
 #include "interface/control.h"
@@ -109,7 +111,13 @@ std::uint16_t cell_code(int cx, int cy) {
     return map_cells[map_row_offsets[cy] + cx];
 }
 
+// n / 16 rounded down and up, for any sign.
+int floor_div16(int n) { return n >= 0 ? n / 16 : -((-n + 15) / 16); }
+int ceil_div16(int n) { return -floor_div16(-n); }
+
 }  // namespace
+
+std::uint8_t gfx_tile_cells_banded = 1;
 
 void gfx_draw_tile_cells(std::int16_t x_offset, std::int16_t y_offset) {
     Image* sheet = level_tile_sheet;
@@ -126,7 +134,7 @@ void gfx_draw_tile_cells(std::int16_t x_offset, std::int16_t y_offset) {
     // A cell wholly inside the clip window is copied here: the opaque blit's
     // rule, with the bounds its blitter would test checked once for all, the
     // clip window inside the screen and the sheet 16 wide.
-    const BlitParams& b = gfx_blit;
+    BlitParams& b = gfx_blit;
     const bool direct = !view_double && sheet->width == 16 && sheet->pixels && gfx_screen->pixels && b.clip_left >= 0 &&
                         b.clip_top >= 0 && b.clip_right <= gfx_screen->width && b.clip_bottom <= gfx_screen->height &&
                         (gfx_screen->pixels + std::size_t{gfx_screen->width} * gfx_screen->height <= sheet->pixels ||
@@ -134,11 +142,102 @@ void gfx_draw_tile_cells(std::int16_t x_offset, std::int16_t y_offset) {
     const std::size_t pitch = gfx_screen->width;
     const int first_x = view_x >> 4;
     const int first_y = view_y >> 4;
+    // The whole cells of a view row lie in one run of columns: that run is
+    // drawn as one band, a blit of its own, without the per-cell clip. The
+    // blit parameters a band's last cell would have left are set only when
+    // a clipped cell or the end comes after it, so that they read as if
+    // every cell had been blitted by itself.
+    const bool banded = direct && gfx_tile_cells_banded;
+    // Unbanded, every cell is one blit of its own through the blitter.
+    const bool inline_cells = direct && gfx_tile_cells_banded;
+    struct {
+        bool pending = false;
+        int dx = 0, dy = 0, height = 16, skip = 0, world_x = 0, world_y = 0, code = 0;
+    } last_whole;
+    auto settle = [&] {
+        if (!last_whole.pending) return;
+        last_whole.pending = false;
+        b.world_x = static_cast<std::int16_t>(last_whole.world_x);
+        b.world_y = static_cast<std::int16_t>(last_whole.world_y);
+        b.destination_stride = gfx_screen->width;
+        b.destination_x = static_cast<std::int16_t>(last_whole.dx);
+        b.destination_y = static_cast<std::int16_t>(last_whole.dy);
+        b.width = 16;
+        b.height = static_cast<std::uint16_t>(last_whole.height);
+        b.source_x = 0;
+        b.source_y = static_cast<std::int16_t>(last_whole.code * 16 + last_whole.skip);
+    };
     for (int row = 0; row <= gfx_view_rows; ++row) {
+        const int cy = first_y + row;
+        // The band: the cells of the row that the clip window does not cut
+        // at the left or right, all cut alike at the top or bottom (as the
+        // blit's clip cuts them: rows skip..skip + height - 1 of each).
+        int band_first = 1, band_last = 0;
+        const int dy = cy * 16 + y_offset - view_y;
+        int band_y = dy, height = 16, skip = 0;
+        if (banded && dy <= b.clip_bottom && dy + 16 >= b.clip_top) {
+            if (band_y < b.clip_top) {
+                skip = b.clip_top - band_y;
+                height -= skip;
+                band_y = b.clip_top;
+            }
+            if (band_y + height >= b.clip_bottom) height = band_y >= b.clip_bottom ? 0 : b.clip_bottom - band_y;
+            if (height > 0) {
+                // Column c's cell starts at dx0 + 16 c: the first at or right
+                // of the clip's left, the last ending left of its right.
+                const int dx0 = first_x * 16 + x_offset - view_x;
+                band_first = ceil_div16(b.clip_left - dx0);
+                if (band_first < 0) band_first = 0;
+                band_last = floor_div16(b.clip_right - 17 - dx0);
+                if (band_last > gfx_view_cols) band_last = gfx_view_cols;
+            }
+        }
         for (int col = 0; col <= gfx_view_cols; ++col) {
-            const int cx = first_x + col, cy = first_y + row;
+            const int cx = first_x + col;
+            if (col == band_first && band_first <= band_last) {
+                if (lock) dd_lock_surface();
+                std::uint8_t* out = gfx_screen->pixels + static_cast<std::size_t>(band_y) * pitch;
+                const std::uint8_t* from = sheet->pixels + static_cast<std::size_t>(skip) * 16;
+                // The band's cells on the map; the others read as tile 0.
+                const bool row_on_map = map_cells && map_row_offsets && cy >= 0 && cy < map_height;
+                const std::uint16_t* codes = row_on_map ? map_cells + map_row_offsets[cy] : nullptr;
+                int last = -1, last_code = 0;
+                auto code_at = [&](int x) { return codes && x >= 0 && x < map_width ? codes[x] : 0; };
+                const auto rows = static_cast<std::size_t>(height);
+                for (int c = band_first; c <= band_last; ++c) {
+                    const int x = first_x + c;
+                    const int code = code_at(x);
+                    if (code >= tiles) continue;  // past the sheet: nothing to draw
+                    std::uint8_t* to = out + (x * 16 + x_offset - view_x);
+                    const std::uint8_t* tile = from + static_cast<std::size_t>(code) * 256;
+                    last = x;
+                    last_code = code;
+                    const int next = c < band_last ? code_at(x + 1) : tiles;
+                    if (next < tiles) {
+                        // Two cells side by side: each screen row's 32 bytes in turn.
+                        const std::uint8_t* right = from + static_cast<std::size_t>(next) * 256;
+                        for (std::size_t r = 0; r < rows; ++r) {
+                            std::memcpy(to + r * pitch, tile + r * 16, 16);
+                            std::memcpy(to + r * pitch + 16, right + r * 16, 16);
+                        }
+                        last = x + 1;
+                        last_code = next;
+                        ++c;
+                        continue;
+                    }
+                    if (height == 16) gfx_copy_cell16(to, pitch, tile, 16);
+                    else gfx_copy_cut_cell(to, pitch, tile, 16, 16, rows);
+                }
+                if (last >= 0)
+                    last_whole = {true,      last * 16 + x_offset - view_x, band_y, height, skip, last * 16 + x_offset,
+                                  cy * 16 + y_offset, last_code};
+                if (lock) dd_unlock_surface();
+                col = band_last;
+                continue;
+            }
             const int code = cell_code(cx, cy);
             if (code >= tiles) continue;  // past the sheet: nothing to draw
+            settle();
             gfx_blit.world_x = static_cast<std::int16_t>(cx * 16 + x_offset);
             gfx_blit.world_y = static_cast<std::int16_t>(cy * 16 + y_offset);
             gfx_blit.width = 16;
@@ -149,11 +248,16 @@ void gfx_draw_tile_cells(std::int16_t x_offset, std::int16_t y_offset) {
             gfx_blit.destination_stride = gfx_screen->width;
             const int visible = clip_blit(view_x, view_y);
             if (!visible) continue;
-            if (visible == 1 && direct) {
+            if (inline_cells) {
+                // Whole or cut, the cell lies inside the screen and the sheet.
                 if (lock) dd_lock_surface();
-                gfx_copy_cell16(gfx_screen->pixels + static_cast<std::size_t>(b.destination_y) * pitch +
-                                    static_cast<std::size_t>(b.destination_x),
-                                pitch, sheet->pixels + static_cast<std::size_t>(code) * 256, 16);
+                std::uint8_t* out = gfx_screen->pixels + static_cast<std::size_t>(b.destination_y) * pitch +
+                                    static_cast<std::size_t>(b.destination_x);
+                const std::uint8_t* tile = sheet->pixels + static_cast<std::size_t>(code) * 256 +
+                                           static_cast<std::size_t>(b.source_y - code * 16) * 16 +
+                                           static_cast<std::size_t>(b.source_x);
+                if (visible == 1) gfx_copy_cell16(out, pitch, tile, 16);
+                else gfx_copy_cut_cell(out, pitch, tile, 16, b.width, b.height);
                 if (lock) dd_unlock_surface();
                 continue;
             }
@@ -161,6 +265,7 @@ void gfx_draw_tile_cells(std::int16_t x_offset, std::int16_t y_offset) {
             else gfx_blit_opaque();
         }
     }
+    settle();
     if (lock) dd_unlock_surface();
 }
 

@@ -65,6 +65,10 @@ void gfx_image_free(Image** image);
 int gfx_clip_blit();
 int gfx_clip_tile_blit();
 void gfx_draw_tile_cells(std::int16_t x_offset, std::int16_t y_offset);
+// 1 (the default): the whole cells of each view row are drawn as one band
+// and the cut cells copied in place; 0: every cell one blit through the
+// opaque blitter (the same pixels).
+extern std::uint8_t gfx_tile_cells_banded;
 void gfx_shadow_masked();
 void gfx_shadow_masked_2x();
 void gfx_clear_both_buffers();

@@ -1,7 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
+#include <vector>
+
 #include "creatures/unit_index.h"
+#include "creatures/unit_class.h"
 #include "creatures/unit_state.h"
+#include "things/thing.h"
+#include "things/thing_types.h"
+#include "world/map.h"
 #include "support/unit_world.h"
 #include "world/weather.h"
 
@@ -9,36 +17,249 @@ namespace {
 
 using UnitIndex = Units;
 
-TEST_F(UnitIndex, OutsideThePassItCannotTellAndInsideItCountsOtherTeamsOnly) {
-    walker(0, 100, 100, 0);
-    UnitRecord& enemy = walker(1, 300, 100, 0);
-    EXPECT_TRUE(unit_index_maybe_other(0, 0, 0, 10, 10));  // no pass: always maybe
-    unit_index_pass_begin();
-    EXPECT_FALSE(unit_index_maybe_other(0, 90, 90, 120, 120));  // only team 0 there
-    EXPECT_TRUE(unit_index_maybe_other(0, 290, 90, 310, 110));
-    EXPECT_TRUE(unit_index_maybe_other(1, 90, 90, 120, 120));
-    // A stepped unit's count follows it.
-    enemy.state = 36;  // dies at once, without moving
-    enemy.anim_step = 1;
-    const UnitIndexMark before = unit_index_mark(enemy);
-    enemy.x = 100;
-    unit_index_moved(before, enemy);
-    EXPECT_TRUE(unit_index_maybe_other(0, 90, 90, 120, 120));
-    EXPECT_FALSE(unit_index_maybe_other(0, 290, 90, 310, 110));
-    // A removed unit's count goes.
-    unit_current = &enemy;
-    unit_remove_current();
-    EXPECT_FALSE(unit_index_maybe_other(0, 0, 0, 479, 319));
-    // A slot handed out makes it count again from the arrays.
-    unit_alloc_array = unit_arrays[1];
-    unit_find_free_slot();
-    ASSERT_NE(unit_new, nullptr);
-    *unit_new = enemy;
-    unit_new->x = 400;
-    unit_new->y = 200;
-    unit_new[1].x = level_free_marker;
-    EXPECT_TRUE(unit_index_maybe_other(0, 390, 190, 410, 210));
-    unit_index_pass_end();
+// Worlds of four teams drawn from a seed: crowds around three points (ties
+// of distance, several units per cell), units anywhere on the map and a few
+// off it, in class states and others.
+class RandomWorld {
+public:
+    explicit RandomWorld(std::uint32_t seed)
+        : capacity(static_cast<std::uint16_t>(20 + seed % 21)), seed_(seed), off_map_(seed % 4 == 0) {
+        level_player_count = 4;
+        unit_capacity = capacity;
+        for (int t = 0; t < 4; ++t) {
+            auto& a = arrays_[static_cast<std::size_t>(t)];
+            a.assign(capacity + 1, UnitRecord{});
+            for (UnitRecord& u : a) u.x = level_free_marker;
+            unit_arrays[static_cast<std::size_t>(t)] = a.data();
+            const int n = next() % (capacity + 1);
+            for (int i = 0; i < n; ++i) a[static_cast<std::size_t>(i)] = random_unit(t);
+        }
+    }
+    UnitRecord random_unit(int team) {
+        static constexpr std::uint8_t states[] = {0, 1, 2, 3, 0, 1, 2, 3, 2, 10, 4, 9, 23, 29, 50};
+        static constexpr int hot[3][2] = {{100, 100}, {300, 200}, {64, 250}};
+        UnitRecord u{};
+        const int k = next() % (off_map_ ? 20 : 19);
+        if (k < 12) {
+            const auto& h = hot[next() % 3];
+            u.x = static_cast<std::int16_t>(h[0] + next() % 41 - 20);
+            u.y = static_cast<std::int16_t>(h[1] + next() % 21 - 10);
+        } else if (k < 19) {
+            u.x = static_cast<std::int16_t>(next() % 480);
+            u.y = static_cast<std::int16_t>(next() % 320);
+        } else {
+            u.x = static_cast<std::int16_t>(next() % 2 ? -1 - next() % 40 : 480 + next() % 40);
+            u.y = static_cast<std::int16_t>(next() % 320);
+        }
+        u.team = static_cast<std::uint8_t>(team);
+        u.state = states[next() % std::size(states)];
+        u.class_byte = static_cast<std::uint8_t>(0x40 | (next() % 4));
+        u.health = 10;
+        u.gait = unit_gait_walking;
+        u.altitude = 16;
+        u.causer = 4;
+        u.link = thing_capacity;
+        return u;
+    }
+    int next() {
+        seed_ = seed_ * 1103515245u + 12345u;
+        return static_cast<int>((seed_ >> 16) & 0x7FFF);
+    }
+    // A unit in the arrays, or null when they are empty.
+    UnitRecord* any() {
+        for (int tries = 0; tries < 64; ++tries) {
+            auto& a = arrays_[static_cast<std::size_t>(next() % 4)];
+            int n = 0;
+            while (a[static_cast<std::size_t>(n)].x != level_free_marker) ++n;
+            if (n) return &a[static_cast<std::size_t>(next() % n)];
+        }
+        return nullptr;
+    }
+    std::array<std::vector<UnitRecord>, 4> snapshot() const { return arrays_; }
+    void restore(const std::array<std::vector<UnitRecord>, 4>& s) {
+        for (std::size_t t = 0; t < 4; ++t) std::copy(s[t].begin(), s[t].end(), arrays_[t].begin());
+    }
+    bool same(const std::array<std::vector<UnitRecord>, 4>& s) const {
+        for (std::size_t t = 0; t < 4; ++t)
+            if (std::memcmp(s[t].data(), arrays_[t].data(), s[t].size() * sizeof(UnitRecord)) != 0) return false;
+        return true;
+    }
+    const std::uint16_t capacity;
+    std::array<std::vector<UnitRecord>, 4> arrays_;
+
+private:
+    std::uint32_t seed_;
+    bool off_map_;  // some units stand off the map
+};
+
+// Runs f once with the index answering and once scanning, from the same
+// world and generator, inside the same pass: the worlds after must be alike.
+// Returns the number of questions the index answered.
+template <class F>
+std::uint32_t compare_with_scan(RandomWorld& w, std::uint32_t rand_seed, F&& f) {
+    const auto before = w.snapshot();
+    const std::uint32_t answered = unit_index_answers;
+    sim_srand(rand_seed);
+    f();
+    const std::uint32_t by_index = unit_index_answers - answered;
+    const auto with_index = w.snapshot();
+    const std::uint32_t index_draw = static_cast<std::uint32_t>(sim_rand());
+    w.restore(before);
+    unit_index_enabled = false;
+    sim_srand(rand_seed);
+    f();
+    unit_index_enabled = true;
+    const std::uint32_t scan_draw = static_cast<std::uint32_t>(sim_rand());
+    EXPECT_TRUE(w.same(with_index));
+    EXPECT_EQ(index_draw, scan_draw);
+    // The scan's world stays; the index follows the units it touched.
+    return by_index;
+}
+
+// Questions from every side of a point, for each team and first team: the
+// index's answers against the scans'.
+void ask_around(int x, int y) {
+    for (int t = 0; t < 4; ++t)
+        for (int d = 0; d < 5; ++d) {
+            UnitRecord q{};
+            q.team = static_cast<std::uint8_t>(t);
+            q.x = static_cast<std::int16_t>(x + (d == 1 ? 9 : d == 2 ? -9 : 0));
+            q.y = static_cast<std::int16_t>(y + (d == 3 ? 2 : d == 4 ? -2 : 0));
+            UnitRecord* out = nullptr;
+            for (int start = 0; start < 4; ++start) {
+                unit_index_pick_enemy(q, start, &out);
+                unit_index_melee_target(q, start, &out);
+            }
+            std::array<UnitRecord*, 32> near{};
+            unit_index_shot_candidates(x + 8, y + 8, near.data(), static_cast<int>(near.size()));
+        }
+}
+
+TEST_F(UnitIndex, AnswersAsTheScansOnRandomWorldsAndFollowsEveryChange) {
+    std::uint32_t answered = 0;
+    unit_index_mismatches = 0;
+    for (std::uint32_t seed = 1; seed <= 60; ++seed) {
+        RandomWorld w(seed);
+        unit_index_pass_begin();
+        // A step before the pass's first question (the arrays and their
+        // capacity are another world's than the last pass's).
+        if (UnitRecord* first = w.any()) {
+            unit_index_step_begin(*first);
+            first->y = static_cast<std::int16_t>(first->y + 3);
+            unit_index_step_end();
+        }
+        for (int q = 0; q < 40; ++q) {
+            UnitRecord* u = w.any();
+            if (!u) break;
+            // The nearest enemy: the index's pick, then the scan's.
+            std::vector<UnitRecord*> picks;
+            answered += compare_with_scan(w, seed * 100 + static_cast<std::uint32_t>(q),
+                                          [&] { picks.push_back(map_pick_random_enemy(*u, 4)); });
+            ASSERT_EQ(picks.size(), 2u);
+            EXPECT_EQ(picks[0], picks[1]) << "seed " << seed << " question " << q;
+            // The melee search of a soldier: the victim stops, the soldier punches.
+            u->state = 2;
+            u->class_byte = 0x42;
+            answered += compare_with_scan(w, seed * 7 + static_cast<std::uint32_t>(q), [&] {
+                unit_current = u;
+                unit_soldier_find_melee();
+            });
+            // A shot's hit near the unit: the first unit it can shoot, in team
+            // and slot order.
+            const auto shot_x = static_cast<std::int16_t>(u->x + w.next() % 13 - 6);
+            const auto shot_y = static_cast<std::int16_t>(u->y - 6 + w.next() % 13 - 6);
+            answered += compare_with_scan(w, seed, [&] {
+                Thing shot{};
+                shot.active = 1;
+                shot.count = 2;
+                shot.owner = 3;
+                shot.x = shot_x;
+                shot.y = shot_y;
+                thing_current = &shot;
+                thing_handle_shot();
+                thing_current = nullptr;
+            });
+            // Changes between questions, each as the game makes them; then
+            // questions around the units changed, every answer checked.
+            unit_index_checking = true;
+            switch (w.next() % 4) {
+            case 0: {
+                // A step moving the stepped unit and an effect moving another.
+                unit_index_step_begin(*u);
+                const int from_x = u->x, from_y = u->y;
+                u->x = static_cast<std::int16_t>(u->x + w.next() % 97 - 48);
+                ask_around(u->x, u->y);  // in the middle of the step
+                UnitRecord* v = w.any();
+                int vx = 0, vy = 0;
+                if (v) {
+                    vx = v->x;
+                    vy = v->y;
+                    unit_index_touched(*v);
+                    v->y = static_cast<std::int16_t>(v->y + w.next() % 65 - 32);
+                }
+                unit_index_step_end();
+                ask_around(from_x, from_y);
+                ask_around(u->x, u->y);
+                if (v) {
+                    ask_around(vx, vy);
+                    ask_around(v->x, v->y);
+                }
+                break;
+            }
+            case 1: {
+                // A removal during another unit's step: the units after it move
+                // down a slot, the touched one among them keeps being followed.
+                UnitRecord* stepped = w.any();
+                unit_index_step_begin(*stepped);
+                UnitRecord* touched = u + 1;
+                const bool after = touched->x != level_free_marker;
+                if (after) unit_index_touched(*touched);
+                const int ux = u->x, uy = u->y;
+                unit_current = u;
+                unit_remove_current();
+                ask_around(ux, uy);
+                if (after && touched[-1].x != level_free_marker) {
+                    touched[-1].x = static_cast<std::int16_t>(touched[-1].x + 40);
+                    ask_around(touched[-1].x, touched[-1].y);
+                }
+                unit_index_step_end();
+                if (after && touched[-1].x != level_free_marker) ask_around(touched[-1].x, touched[-1].y);
+                break;
+            }
+            default: {
+                // A slot handed out: a free one after the last, or one given
+                // over to another unit.
+                const int t = w.next() % 4;
+                unit_alloc_array = unit_arrays[static_cast<std::size_t>(t)];
+                if (UnitRecord* slot = unit_take_slot()) {
+                    const int old_x = slot->x, old_y = slot->y;
+                    const bool was_end = slot->x == level_free_marker;
+                    *slot = w.random_unit(t);
+                    if (was_end) slot[1].x = level_free_marker;
+                    ask_around(slot->x, slot->y);
+                    if (!was_end) ask_around(old_x, old_y);
+                }
+                break;
+            }
+            }
+            // Between passes units move unseen: the next pass finds them.
+            if (q % 10 == 9) {
+                unit_index_pass_end();
+                UnitRecord* m = w.any();
+                const int mx = m ? m->x : 0, my = m ? m->y : 0;
+                if (m) m->x = static_cast<std::int16_t>(m->x + 50);
+                unit_index_pass_begin();
+                if (m) {
+                    ask_around(mx, my);
+                    ask_around(m->x, m->y);
+                }
+            }
+            unit_index_checking = false;
+        }
+        unit_index_pass_end();
+    }
+    EXPECT_EQ(unit_index_mismatches, 0u);
+    EXPECT_GT(answered, 3000u);  // the index, not the scan, answered
 }
 
 TEST_F(UnitIndex, TheStrikeChargesASoldierWhoseShotUsedTheQueryRectangle) {

@@ -1,11 +1,13 @@
 #include "things/thing_effect.h"
 
+#include <array>
 #include <cstdlib>
 
 #include "creatures/building.h"
 #include "creatures/building_tick.h"
 #include "creatures/research.h"
 #include "creatures/unit.h"
+#include "creatures/unit_index.h"
 #include "creatures/unit_state.h"
 #include "interface/control.h"
 #include "things/missile.h"
@@ -311,7 +313,21 @@ void thing_handle_shot() {
         }
         UnitRecord* kept = unit_current;
         bool hit = false;
-        for (int team = 0; team < level_player_count && team < unit_team_count && !hit; ++team) {
+        // The units near the point, in the order of the scan below, when the
+        // unit index can tell.
+        std::array<UnitRecord*, 32> near{};
+        const int near_count = unit_index_shot_candidates(px, py, near.data(), static_cast<int>(near.size()));
+        for (int k = 0; k < near_count && !hit; ++k) {
+            UnitRecord& unit = *near[static_cast<std::size_t>(k)];
+            unit_current = &unit;
+            unit_enter_shot();
+            if (unit.state == 9) {
+                unit.causer = t.owner;
+                kill();
+                hit = true;
+            }
+        }
+        for (int team = 0; near_count < 0 && team < level_player_count && team < unit_team_count && !hit; ++team) {
             UnitRecord* u = unit_arrays[static_cast<std::size_t>(team)];
             for (int i = 0; u && i <= unit_capacity && u[i].x != level_free_marker; ++i) {
                 UnitRecord& unit = u[i];

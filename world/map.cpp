@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "creatures/lure.h"
+#include "creatures/unit_index.h"
 #include "creatures/unit_slots.h"
 #include "creatures/unit_state.h"
 #include "interface/advisor.h"
@@ -399,6 +400,7 @@ int map_for_units_in_rect(void (*callback)(), std::uint8_t value) {
             u.causer = value;
             unit_current = &u;
             if (callback) callback();
+            unit_index_touched(u);
             ++count;
             return false;
         });
@@ -429,6 +431,10 @@ UnitRecord* map_pick_random_enemy(const UnitRecord& unit, std::uint8_t team) {
     const int players = std::min<int>(level_player_count, unit_team_count);
     if (players <= 0) return nullptr;
     const int s = std::abs(sim_rand() % players);
+    if (team >= 4) {
+        UnitRecord* found = nullptr;
+        if (unit_index_pick_enemy(unit, s, &found)) return found;
+    }
     UnitRecord* best = nullptr;
     int best_distance = 0;
     auto scan = [&](int t) {

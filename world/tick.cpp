@@ -82,17 +82,23 @@ void game_tick_weather() {
 }
 void game_tick_particles() { particle_update_all(particle_anim_table); }
 void game_tick_hook() {}
+// The thing pass, with the unit index answering the shots' hit tests.
+void game_tick_things() {
+    unit_index_pass_begin();
+    thing_update_all();
+    unit_index_pass_end();
+}
 
 #define STEP(fn) TickStep{#fn, fn}
 
 #if POG_EDITION_SOLO
 constexpr TickStep tick_head[] = {
-    STEP(speed_step_counter), STEP(tile_anim_update), STEP(tile_animate_visible), STEP(thing_update_all),
+    STEP(speed_step_counter), STEP(tile_anim_update), STEP(tile_animate_visible), TickStep{"thing_update_all", game_tick_things},
 };
 #else
 constexpr TickStep tick_head[] = {
     STEP(game_tick_turn),   STEP(marker_update_all), STEP(tile_anim_update),
-    STEP(tile_animate_visible), STEP(thing_update_all),
+    STEP(tile_animate_visible), TickStep{"thing_update_all", game_tick_things},
 };
 #endif
 

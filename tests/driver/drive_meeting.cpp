@@ -1,9 +1,13 @@
-// pog_drive_meeting DISC_ROOT LEVEL SEED FRAMES CAPTURE_DIR [EVERY]: runs a
-// level headless with every team's pogglets, places team 0's lure flag at a
-// building site near its builders at frame 100, captures the frame every
+// pog_drive_meeting DISC_ROOT LEVEL SEED FRAMES CAPTURE_DIR [EVERY [events]]:
+// runs a level headless with every team's pogglets, places team 0's lure flag
+// at a building site near its builders at frame 100, captures the frame every
 // EVERY frames (250 unless given) and prints the world hash every 1,000
 // frames, the births, the buildings raised and the deaths by the state the
-// pogglet died in.
+// pogglet died in. With "events" the script also helps the reactions along,
+// every 1,000 frames from frame 400: it gives both teams value C enough for
+// their soldiers' shots, and sets two pogglets of each team down, as a hand
+// would, on cliff tiles (they fall), on structure stones (they hop off) and
+// on water (they drown).
 #include <array>
 #include <cinttypes>
 #include <cstdio>
@@ -11,6 +15,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "creatures/building.h"
@@ -20,6 +25,7 @@
 #include "host/host.h"
 #include "world/hash.h"
 #include "world/level.h"
+#include "world/stats.h"
 
 namespace {
 
@@ -73,8 +79,9 @@ bool flag_site(std::int16_t& x, std::int16_t& y) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 6 && argc != 7) {
-        std::fprintf(stderr, "usage: pog_drive_meeting DISC_ROOT LEVEL SEED FRAMES CAPTURE_DIR [EVERY]\n");
+    const bool events = argc == 8 && std::string(argv[7]) == "events";
+    if (argc != 6 && argc != 7 && !events) {
+        std::fprintf(stderr, "usage: pog_drive_meeting DISC_ROOT LEVEL SEED FRAMES CAPTURE_DIR [EVERY [events]]\n");
         return 2;
     }
     host_set_backend(HostBackend::headless);
@@ -95,6 +102,16 @@ int main(int argc, char** argv) {
         if (f == 100) {
             std::int16_t x = 0, y = 0;
             if (flag_site(x, y)) drive_units_flag(log, 0, x, y);
+        }
+        if (events && f >= 400 && (f - 400) % 1000 == 0) {
+            const int round = static_cast<int>((f - 400) / 1000);
+            for (int t = 0; t < level_player_count && t < unit_team_count; ++t) {
+                stats_value_c[static_cast<std::size_t>(t)] = 4000;
+                int slot = 0;
+                drive_units_drop_on(t, slot, 2, 1120, 1199, 2 * round + 5 * t);  // cliffs
+                drive_units_drop_on(t, slot, 2, 940, 1118, 2 * round + 3 * t);   // structure stones
+                drive_units_drop_on(t, slot, 2, 340, 359, 2 * round + 7 * t);    // water
+            }
         }
         drive_units_view_team(0);
         const bool ended = drive_frame();

@@ -1,8 +1,11 @@
 #include "driver/drive_units.h"
 
 #include <cstdlib>
+#include <vector>
 
 #include "creatures/lure.h"
+#include "creatures/unit_walk.h"
+#include "things/thing.h"
 #include "host/host_display.h"
 #include "host/host_png.h"
 #include "interface/control.h"
@@ -96,6 +99,33 @@ int drive_units_drop_beside(int from, int to, int count) {
     return dropped;
 }
 
+int drive_units_drop_on(int team, int& from_slot, int count, std::uint16_t first, std::uint16_t last, int skip) {
+    UnitRecord* units = unit_arrays[static_cast<std::size_t>(team & 3)];
+    if (!units || !map_cells || !map_row_offsets) return 0;
+    std::vector<std::pair<int, int>> cells;
+    for (int cy = 1; cy + 1 < map_height; ++cy)
+        for (int cx = 1; cx + 1 < map_width; ++cx) {
+            const std::uint16_t code = map_cells[map_row_offsets[cy] + cx];
+            if (code >= first && code <= last) cells.emplace_back(cx, cy);
+        }
+    if (cells.empty()) return 0;
+    int dropped = 0;
+    std::size_t next = static_cast<std::size_t>(skip) % cells.size();
+    for (std::uint32_t i = static_cast<std::uint32_t>(from_slot < 0 ? 0 : from_slot);
+         i < unit_capacity && units[i].x != level_free_marker && dropped < count; ++i) {
+        UnitRecord& u = units[i];
+        if (u.state >= 4) continue;
+        const auto [cx, cy] = cells[next];
+        next = (next + 1) % cells.size();
+        // The foot (x + 8, y + 15) in the middle of the cell.
+        u.x = static_cast<std::int16_t>(cx * 16);
+        u.y = static_cast<std::int16_t>(cy * 16 - 7);
+        ++dropped;
+        from_slot = static_cast<int>(i) + 1;
+    }
+    return dropped;
+}
+
 void drive_units_observe(DriveUnitLog& log) {
     static constexpr int dx[4] = {0, 1, 0, -1};
     static constexpr int dy[4] = {-1, 0, 1, 0};
@@ -163,4 +193,41 @@ bool drive_capture_png(const char* path) {
     const std::uint8_t* pixels = host_display_frame(w, h, pitch);
     if (!pixels || w <= 0 || h <= 0) return false;
     return host_png_write_indexed(path, pixels, w, h, pitch, host_display_frame_palette());
+}
+
+void drive_units_fill_arrays(std::uint32_t seed) {
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) & 0x7FFF);
+    };
+    if (map_width_px <= 64 || map_height_px <= 64) return;
+    for (int t = 0; t < level_player_count && t < unit_team_count; ++t) {
+        UnitRecord* a = unit_arrays[static_cast<std::size_t>(t)];
+        if (!a) continue;
+        for (std::uint32_t i = 0; i < unit_capacity; ++i) {
+            UnitRecord u{};
+            for (int tries = 0; tries < 1000; ++tries) {
+                u.x = static_cast<std::int16_t>(32 + next() % (map_width_px - 64));
+                u.y = static_cast<std::int16_t>(32 + next() % (map_height_px - 64));
+                map_probe_x = static_cast<std::int16_t>(u.x + 8);
+                map_probe_y = static_cast<std::int16_t>(u.y + 15);
+                if (map_probe() && map_probe_tile <= 39) break;
+            }
+            const int k = static_cast<int>(i % 4);
+            u.class_byte = static_cast<std::uint8_t>(unit_class_high | k);
+            u.state = static_cast<std::uint8_t>(k);
+            u.team = static_cast<std::uint8_t>(t);
+            u.facing = static_cast<std::uint8_t>(next() % 4);
+            u.walk_countdown = static_cast<std::int16_t>(next() % 80);
+            u.gait = unit_gait_walking;
+            u.altitude = 16;
+            u.health = 10;
+            u.causer = 4;
+            u.serial = unit_serial_next++;
+            u.link = thing_capacity;
+            u.shift_period = static_cast<std::uint8_t>(2 + next() % 8);
+            a[i] = u;
+        }
+        a[unit_capacity].x = level_free_marker;
+    }
 }

@@ -37,9 +37,18 @@ void drive_units_flag(DriveUnitLog& log, int player, std::int16_t x, std::int16_
 // As a hand drops them: up to count units of team from in a class state set
 // down on open ground beside the first soldier of team to; returns how many.
 int drive_units_drop_beside(int from, int to, int count);
+// As a hand sets them down: up to count units of team in a class state, from
+// slot from_slot on (left one past the last unit set down), put with their
+// foot in cells whose tile code lies in first..last (the map's cells in
+// order, one unit a cell, starting at cell skip); returns how many.
+int drive_units_drop_on(int team, int& from_slot, int count, std::uint16_t first, std::uint16_t last, int skip = 0);
 // Records what the units did since the last call.
 void drive_units_observe(DriveUnitLog& log);
 // Points player 0's view at the middle of team's units (a look only).
 void drive_units_view_team(int team);
 // The frame last presented as a PNG file; false when it cannot be written.
 bool drive_capture_png(const char* path);
+// Fills every team's array to its capacity with units of the four classes
+// (class = slot mod 4) standing on open ground, drawn from a generator of the
+// driver's own seeded with seed; the arrays' end markers follow.
+void drive_units_fill_arrays(std::uint32_t seed);

@@ -22,4 +22,18 @@ for s in 15 17 23 24; do [[ "$(seen "$s")" -gt 0 ]] || fail "nobody was ever in 
 [[ "$(grep '^buildings_raised ' <<<"$log" | cut -d' ' -f2)" -gt 0 ]] || fail "no building raised"
 n="$(ls "$out"/meeting_*.png | wc -l)"
 [[ "$n" -eq $((frames / 250)) ]] || fail "$n captures instead of $((frames / 250))"
+# With the script's help (value C for the shots; pogglets set down on
+# cliffs, structure stones and water): births, falls, hops, shots and
+# drownings are all seen, and the same seed again gives the same world.
+# (The first births come after some 5,000 frames; the second run, shorter,
+# is compared over its own length.)
+events="$("$drive" "$build/data/disc" 6 1 6000 "$out/events" 1000 events)"
+events_again="$("$drive" "$build/data/disc" 6 1 3000 "$out/events_again" 0 events)"
+echo "with events:"
+echo "$events" | grep -v '^hash '
+[[ "$(grep '^hash ' <<<"$events" | head -n 3)" == "$(grep '^hash ' <<<"$events_again")" ]] ||
+  fail "the same seed gave another world with events"
+seen_in() { grep "^seen $1 " <<<"$events" | cut -d' ' -f3; }
+[[ "$(grep '^births ' <<<"$events" | cut -d' ' -f2)" -gt 0 ]] || fail "no births"
+for s in 31 40 9 5; do [[ "$(seen_in "$s")" -gt 0 ]] || fail "nobody was ever in state $s with events"; done
 echo "ok"
