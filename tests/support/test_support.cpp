@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -11,6 +13,22 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// A death test's child ends through exit() inside its statement, so folders
+// made there never see their destructors: they are removed at exit instead.
+std::vector<fs::path>& child_dirs() {
+    static std::vector<fs::path> dirs;
+    return dirs;
+}
+
+void remove_child_dirs() {
+    std::error_code ec;
+    for (const fs::path& p : child_dirs()) fs::remove_all(p, ec);
+}
+
+}  // namespace
+
 TempDir::TempDir() {
     const fs::path base = fs::temp_directory_path();
     std::random_device rd;
@@ -18,11 +36,21 @@ TempDir::TempDir() {
         path_ = base / ("pogtest-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
         if (fs::create_directory(path_)) break;
     }
+    if (::testing::internal::InDeathTestChild()) {
+        // The list is made before the handler is registered, so that it is
+        // destroyed only after the handler has run.
+        auto& dirs = child_dirs();
+        static const bool registered = std::atexit(remove_child_dirs) == 0;
+        (void)registered;
+        dirs.push_back(path_);
+    }
 }
 
 TempDir::~TempDir() {
     std::error_code ec;
     fs::remove_all(path_, ec);
+    auto& dirs = child_dirs();
+    dirs.erase(std::remove(dirs.begin(), dirs.end(), path_), dirs.end());
 }
 
 ScopedCwd::ScopedCwd(const fs::path& to) : old_(fs::current_path()) { fs::current_path(to); }
