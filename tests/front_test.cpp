@@ -282,6 +282,18 @@ TEST_F(Front, TheEndOfLevelPictureFollowsTheOutcome) {
     }
 }
 
+TEST(FrontDeathTest, AFrontEndPictureOfTheWrongSizeIsFatalNamingIt) {
+    ScopedPool pool(pool_session_size, pool_session_rows);
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() / "PGLS");
+    write_file(dir.path() / "PGLS" / "FRNTPAGE.PGL", std::vector<std::uint8_t>(1000, 1));
+    const std::string saved = data_main_folder;
+    const std::string root = disc_windows_root(dir.path());
+    std::snprintf(data_main_folder, sizeof data_main_folder, "%s\\PGLS\\", root.c_str());
+    EXPECT_EXIT(front_load(), testing::ExitedWithCode(0), "FRNTPAGE.PGL is damaged: it has 1000 bytes where 773120");
+    std::snprintf(data_main_folder, sizeof data_main_folder, "%s", saved.c_str());
+}
+
 #if !POG_EDITION_SOLO
 
 TEST_F(Front, ResultsShowEveryPlayersRowAndLeadOnByHowTheLevelWasLeft) {
