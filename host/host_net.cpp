@@ -242,7 +242,20 @@ struct HostNet {
     // (ip 0), which every receiver reads as the address the table came from.
     static std::uint32_t table_ip(const Addr& a) { return a.ip == 0x7f000001u ? 0 : a.ip; }
 
+    // A run of equal drops (a machine that goes on sending after it was
+    // dropped) is logged at its first datagram and then once every 100.
+    Addr last_drop_from{};
+    const char* last_drop_why = nullptr;
+    std::uint32_t drop_repeats = 0;
     void log_drop(const Addr& from, const char* why) {
+        if (last_drop_why == why && last_drop_from == from) {
+            if (++drop_repeats % 100 != 0) return;
+            host_log("net: dropped a datagram from %s: %s (%u like it)", addr_text(from).c_str(), why, drop_repeats);
+            return;
+        }
+        last_drop_from = from;
+        last_drop_why = why;
+        drop_repeats = 0;
         host_log("net: dropped a datagram from %s: %s", addr_text(from).c_str(), why);
     }
 

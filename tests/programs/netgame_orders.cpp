@@ -21,6 +21,7 @@
 
 #include "host/host.h"
 #include "network/cmd.h"
+#include "network/marker.h"
 #include "network/net.h"
 #include "network/turn.h"
 #include "platform/bytes.h"
@@ -95,9 +96,14 @@ void look_and_capture(std::uint32_t turn, std::uint32_t every, const std::string
     const std::uint32_t phase = turn % every;
     PlayerControl& me = control_table[net_local_player & 3];
     if (phase == 0 && net_player_count > 1) {
-        const PlayerControl& other = control_table[(net_local_player + 1u) % net_player_count];
-        me.view_x = static_cast<std::int16_t>(other.map_x - me.view_w / 2);
-        me.view_y = static_cast<std::int16_t>(other.map_y - me.view_h / 2);
+        const std::size_t next = (net_local_player + 1u) % net_player_count;
+        const PlayerControl& other = control_table[next];
+        // What the other hand holds, when it holds something; else its pointer.
+        const FeedbackMarker& held = marker_remote_pointers[next];
+        const bool holds = held.state != marker_free_state;
+        if (holds) host_log("capture: turn %u, player %zu holds (marker state %u)", turn, next, held.state);
+        me.view_x = static_cast<std::int16_t>((holds ? held.x : other.map_x) - me.view_w / 2);
+        me.view_y = static_cast<std::int16_t>((holds ? held.y : other.map_y) - me.view_h / 2);
         map_clamp_view(&me.view_x, &me.view_y);
     } else if (phase == 2) {
         int w = 0, h = 0, pitch = 0;
