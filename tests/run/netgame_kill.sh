@@ -9,7 +9,8 @@ turns="${NET_TURNS:-400}"
 NET_PLAYERS=3 net_start m1 host POGGLETS_LEVEL=2 POGGLETS_TURN_LIMIT="$turns"
 net_wait_log m1 'dialog 140 "Whos Playing" opened'
 net_start m2 join POGGLETS_TURN_LIMIT="$turns"
-sleep 0.3
+# m3 joins second, so that it is player 2 (id 3) on every machine.
+net_wait_log m1 "(m2) joined" 30
 net_start m3 join
 # Killed once it has played a while.
 for i in $(seq 1 600); do
