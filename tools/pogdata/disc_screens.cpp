@@ -70,6 +70,8 @@ constexpr int opt_slider_w = 72, opt_knob_w = 4, opt_track_start = 4, opt_track_
 
 const char* const class_names[4] = {"BREED", "BUILD", "SOLDR", "SCI"};
 const char* const class_names_long[4] = {"BREEDERS", "BUILDERS", "SOLDIERS", "SCIENTISTS"};
+// Two letters that tell the classes apart on the exit panel's small buttons.
+const char* const exit_labels[4] = {"BR", "BU", "SO", "SC"};
 const std::uint8_t class_colours[4] = {art::green, art::brown, art::red, art::blue};
 const std::uint8_t set_colours[6] = {0, art::green, art::brown, art::blue, art::orange, art::violet};
 
@@ -518,7 +520,7 @@ Bytes exit_page(Mode m, int set) {
             const int bob = f * s / 2;
             c.fill(x + S(2), y + S(3) - bob, S(12), S(12), class_colours[k]);
             c.frame(x + S(2), y + S(3) - bob, S(12), S(12), art::white);
-            c.text_centred(x + S(2), y + S(3) - bob, S(12), S(12), std::string(1, class_names[k][0]), art::white,
+            c.text_centred(x + S(2), y + S(3) - bob, S(12), S(12), exit_labels[k], art::white,
                            s, s);
         }
     return c.pixels();
