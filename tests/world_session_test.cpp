@@ -147,6 +147,11 @@ TEST(LevelStart, CarriesInUnitsAndInventionsAndResetsTheControlRowsAndThePause) 
     row.extra_class0[1] = 2;  // four units asked for, room for three
     row.inventions[0] = {9, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     control_table[2].tool = 3;
+    // A map wider than the overview window may be and lower than its least
+    // height.
+    const std::uint16_t saved_w = map_width, saved_h = map_height;
+    map_width = 400;
+    map_height = 10;
     sim_srand(1);
     // The last level ended paused, with the quit prompt up.
     game_paused_shown = 1;
@@ -190,7 +195,12 @@ TEST(LevelStart, CarriesInUnitsAndInventionsAndResetsTheControlRowsAndThePause) 
         EXPECT_EQ(c.selected_slot, 6);
         EXPECT_EQ(c.tooltip_top_up, 45);
         EXPECT_EQ(c.inv_assign_kind, 0xFF);
+        EXPECT_EQ(c.overview_active, 1);
+        EXPECT_EQ(c.overview_w, 320);
+        EXPECT_EQ(c.overview_h, 20);
     }
+    map_width = saved_w;
+    map_height = saved_h;
     EXPECT_EQ(control_current, &control_table[0]);
 
     row = LevelProgress{};
