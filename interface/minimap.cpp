@@ -260,6 +260,8 @@ void minimap_draw() {
 // ---------------------------------------------------------------- input
 
 void minimap_input() {
+    // The single-player edition's window is not drawn yet: it takes no pointer.
+    if (POG_EDITION_SOLO) return;
     if (!invention_bar_enabled[static_cast<std::size_t>(control_local_player & 3)][4] || minimap_zoom == 0) return;
     PlayerControl& c = *control_current;
     const int s = minimap_handle = handle_for_mode();

@@ -82,5 +82,6 @@ void minimap_render();
 // single-player edition draws nothing until its picture of the level exists).
 void minimap_draw();
 // The current row's pointer over the window: zoom box, moving, resizing and
-// holding inside to move the main view.
+// holding inside to move the main view (the network edition; none in the
+// single-player edition while its window is not drawn).
 void minimap_input();

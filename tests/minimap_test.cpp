@@ -204,7 +204,6 @@ TEST_F(Minimap, SmallMapIsShownCentredWithBandsAndFramed) {
         EXPECT_EQ(screen.at(x + k.dx, y + k.dy), k.want) << k.dx << ", " << k.dy;
     net_player_active = saved_active;
 }
-#endif
 
 TEST_F(Minimap, ZoomBoxStepsOnceAPressAndWrapsFromFiveToOne) {
     TestMap map(40, 30);
@@ -289,6 +288,8 @@ TEST_F(Minimap, HoldingInsideMovesTheViewAndKeepsThePointerOnTheChosenCell) {
     EXPECT_EQ(c.overview_jump, 0);
 }
 
+#endif
+
 TEST_F(Minimap, FullScreensHideTheWindowAndGiveItBackPerPlayer) {
     control_table[2].overview_active = 1;
     control_table[1].overview_active = 0;
@@ -310,6 +311,7 @@ TEST_F(Minimap, FullScreensHideTheWindowAndGiveItBackPerPlayer) {
     EXPECT_EQ(control_table[1].overview_active, 0);
 }
 
+#if !POG_EDITION_SOLO
 TEST_F(Minimap, PointerContextGivesTheWindowItsInputOnlyWhileNothingElseHoldsThePointer) {
     TestMap map(40, 30);
     PlayerControl& c = control_table[0];
@@ -342,3 +344,14 @@ TEST_F(Minimap, PointerContextGivesTheWindowItsInputOnlyWhileNothingElseHoldsThe
     }
     hand_held[0].kind = 0;
 }
+#else
+TEST_F(Minimap, SinglePlayerWindowTakesNoPointerWhileItIsNotDrawn) {
+    TestMap map(40, 30);
+    minimap_set_zoom(5);
+    frame(100 - 8, 100 + 240 + 8, 1);  // the zoom box
+    frame(150, 150, 1);                // inside
+    EXPECT_EQ(minimap_zoom, 5);
+    EXPECT_EQ(pointer_hits.over_overview, 0);
+    EXPECT_EQ(control_table[0].overview_jump, 0);
+}
+#endif
