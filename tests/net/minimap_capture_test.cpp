@@ -1,5 +1,5 @@
-// The overview map over the play view of disc levels, at both screen sizes and
-// several zooms, written as PNG files under <build>/captures/net/minimap/ for
+// The overview map over the play view of every graphics set's level, at both
+// screen sizes and several zooms, written as PNG files under <build>/captures/net/minimap/ for
 // viewing. The views of the players in the game take bit 7 off what they
 // cover; the rest of the picture keeps it.
 #include <gtest/gtest.h>
@@ -55,8 +55,10 @@ TEST(MinimapCapture, OverviewOverTheLevelAtBothScreenSizesAndSeveralZooms) {
         dd_screen_width = static_cast<std::int16_t>(320 * mode);
         dd_screen_height = static_cast<std::int16_t>(240 * mode);
         view_area_height = static_cast<std::int16_t>(224 * mode);
-        // The first level and the largest (128 x 96) with four players.
-        for (int number : {0, 4}) {
+        // Each graphics set's level at 640 x 480; at 320 x 240 the first and
+        // the largest (128 x 96, four players).
+        for (int number : {0, 1, 2, 3, 4}) {
+            if (mode == 1 && number != 0 && number != 4) continue;
             SCOPED_TRACE(testing::Message() << "mode " << mode << " level " << number + 1);
             level_number = static_cast<std::uint16_t>(number);
             net_local_player = 0;
