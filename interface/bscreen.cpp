@@ -230,7 +230,7 @@ int bscreen_token_add(std::uint8_t unit_class, std::uint8_t flag) {
 int bscreen_open() {
     const int p = control_local_player & 3;
     BscreenCounts k{};
-    if (!bscreen_tokens || !bscreen_puffs || !bscreen_shown_counts(p, k)) {
+    if (!bscreen_shown_counts(p, k)) {
         // Nothing to show the building from: the screen stays shut.
         PlayerControl& c = control_table[p];
         c.bscreen_active = 0;
@@ -251,6 +251,7 @@ int bscreen_open() {
                             static_cast<std::uint32_t>(page.width) * page.height);
         panel_sheet_kind = kind;
     }
+    if (!bscreen_tokens || !bscreen_puffs) return 1;  // a screen without its tokens (no level set up)
     for (int i = 0; i < bscreen_token_count; ++i) {
         bscreen_tokens[i] = BscreenToken{};
         bscreen_tokens[i].state = bscreen_token_free;
