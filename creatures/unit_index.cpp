@@ -24,8 +24,9 @@ constexpr std::int16_t none = -1;
 // Touched units looked at again before each question; past this many the
 // lists are built again instead.
 constexpr std::size_t pending_max = 64;
-// A nearest-unit search that has looked at this many cells without an
-// answer leaves the rest to the scan.
+// A nearest-unit search that has looked at this many cells, or at more cells
+// than the teams asked have units, without an answer leaves the rest to the
+// scan (which then costs no more than the cells would).
 constexpr int ring_cells_max = 400;
 
 struct TeamCells {
@@ -300,8 +301,13 @@ bool index_pick(const UnitRecord& unit, int start, UnitRecord** out) {
             }
     }
     if (!first) return true;
-    for (int t = 0; t < n; ++t)
-        if (t != unit.team && team_cells[static_cast<std::size_t>(t)].off_grid_count > 0) return false;
+    int others = 0;
+    for (int t = 0; t < n; ++t) {
+        if (t == unit.team) continue;
+        if (team_cells[static_cast<std::size_t>(t)].off_grid_count > 0) return false;
+        others += team_cells[static_cast<std::size_t>(t)].length;
+    }
+    const int cells_max = std::min(ring_cells_max, std::max(9, others));
     // The nearest class-state unit, ties to the earliest in scan order, by
     // rings of cells around the point until no nearer or equal unit can lie
     // further out.
@@ -314,7 +320,7 @@ bool index_pick(const UnitRecord& unit, int start, UnitRecord** out) {
         // Every unit of ring r lies at least (r - 1) cells and a pixel away
         // on one axis.
         if (best && r >= 1 && (r - 1) * cell_size + 1 > best_distance) break;
-        if (looked > ring_cells_max) return false;
+        if (looked > cells_max) return false;
         const int x0 = qcx - r, x1 = qcx + r, y0 = qcy - r, y1 = qcy + r;
         auto visit_cell = [&](int cx, int cy) {
             if (cx < 0 || cx >= grid_w || cy < 0 || cy >= grid_h) return;

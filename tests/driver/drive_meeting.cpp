@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     drive_units_level_begin(std::atoi(argv[2]), static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10)));
     const std::uint32_t frames = static_cast<std::uint32_t>(std::strtoul(argv[4], nullptr, 10));
     const std::filesystem::path out = argv[5];
-    const std::uint32_t every = argc == 7 ? static_cast<std::uint32_t>(std::strtoul(argv[6], nullptr, 10)) : 250;
+    const std::uint32_t every = argc >= 7 ? static_cast<std::uint32_t>(std::strtoul(argv[6], nullptr, 10)) : 250;
     std::filesystem::create_directories(out);
     DriveUnitLog log;
     std::map<Key, std::uint8_t> last = units_now();
