@@ -129,7 +129,9 @@ void net_start_sync() {
     game_fx_seed = net_local_player + 32u;
     (void)before;
     net_phase = NetPhase::game;
-    host_log("sync: exchange %u done, level %u", net_sync_exchange, static_cast<unsigned>(level_number));
+    // The clock in sixtieths of a second, by which scripted input is timed.
+    host_log("sync: exchange %u done, level %u, vblank %llu", net_sync_exchange, static_cast<unsigned>(level_number),
+             static_cast<unsigned long long>(host_clock_micros() * 60 / 1000000));
 }
 
 void net_draw_sync_icon(std::uint32_t i, std::uint32_t n, bool waiting) {
