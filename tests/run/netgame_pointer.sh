@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Two headless netgame machines play the first level with the same 600
+# frames of scripted mouse and key input each: edge scrolling, the land/water
+# tool (both buttons), the lure flag, class and order rectangles with a
+# target click, the hand held, moved and let go, and right clicks. Every turn
+# both machines must agree on the executed orders and the world, and the
+# world must end up other than in a run without the input.
+# Arguments: <build dir> <source dir>.
+set -euo pipefail
+. "$(dirname "$0")/netgame_lib.bash"
+turns="${NET_TURNS:-1600}"
+
+# The input, timed from vblank $1 (the machines start their level at about
+# vblank 1500, the host, and 2150, the joiner, as their set-up exchange
+# logs). The pointer starts at the screen's centre and moves by the mouse's
+# offset from the centre, halved; the view starts with the player's base
+# buildings at about (160, 120) on the screen and the pogglets in the band
+# below them, (96..224, 168..200).
+input_script() {
+  local t="$1" px=320 py=240
+  ev() { echo "input $t $*"; t=$((t + 2)); }
+  move() { ev mouse $((320 + 2 * $1)) $((240 + 2 * $2)); px=$((px + $1)); py=$((py + $2)); }
+  go() {  # to screen (x, y), 40 pixels a frame at most
+    while [ "$px" -ne "$1" ] || [ "$py" -ne "$2" ]; do
+      local dx=$(($1 - px)) dy=$(($2 - py))
+      [ "$dx" -gt 40 ] && dx=40; [ "$dx" -lt -40 ] && dx=-40
+      [ "$dy" -gt 40 ] && dy=40; [ "$dy" -lt -40 ] && dy=-40
+      move "$dx" "$dy"
+    done
+  }
+  hold() { t=$((t + $1)); }
+  key() { ev text "$1"; }
+  click() { ev "$1" down; hold "${2:-2}"; ev "$1" up; }
+  # Land/water beside the base: the left button to water, the right to land.
+  key 6
+  go 320 320; click left 4; go 336 320; click left 4; go 336 336; click right 4
+  # The lure flag, twice.
+  key 7
+  go 280 330; click left; go 220 300; click left
+  # Class rectangles over the pogglets: drag and let go.
+  for k in 2 4; do
+    key "$k"
+    go 60 150; ev left down; go 260 230; ev left up; hold 4
+  done
+  # The order rectangle over them, then its target point.
+  key 5
+  go 60 150; ev left down; go 260 230; ev left up; go 420 300; click left
+  # The hand: press where the pogglets stand, carry 100 pixels, let go.
+  key 8
+  for x in 160 128 192; do
+    go "$x" 184; ev left down; hold 14; go $((x + 100)) 184; ev left up; hold 4
+  done
+  # Right clicks for the information over pogglets and ground.
+  key 1
+  go 150 190; click right; go 400 400; click right
+  # Edge scrolling: the right edge, the bottom edge, then back.
+  for i in $(seq 12); do move 60 0; done
+  for i in $(seq 10); do move 0 60; done
+  for i in $(seq 12); do move -60 0; done
+  for i in $(seq 10); do move 0 -60; done
+  # Keep moving the pointer to the end of the 600 frames.
+  while [ "$t" -lt "$(($1 + 600))" ]; do move 8 -6; move -8 6; done
+}
+
+run() {  # port none|input: sets last_world
+  net_setup "$build" "$1"
+  local NET_SCRIPT_EXTRA=""
+  if [ "$2" = input ]; then
+    input_script 2300 > "$net_tmp/input"
+    NET_SCRIPT_EXTRA="$net_tmp/input"
+  fi
+  NET_PLAYERS=2 net_start m1 host POGGLETS_LEVEL=0 POGGLETS_TURN_LIMIT="$turns"
+  net_wait_log m1 'dialog 140 "Whos Playing" opened'
+  net_start m2 join POGGLETS_TURN_LIMIT="$turns"
+  net_wait_exit 300
+  for n in m1 m2; do
+    local at
+    at="$(sed -n 's/.*exchange 2 done.*vblank \([0-9]*\).*/\1/p' "$net_tmp/$n/log")"
+    [ -n "$at" ] && [ "$at" -lt 2300 ] || { echo "$n started its level at vblank ${at:-?}, after the input"; exit 1; }
+  done
+  net_compare "$((turns - 1))" m1 m2
+  last_world="$(sed -n "$((turns - 1))p" "$net_tmp/m1/turns" | cut -d' ' -f6)"
+  net_cleanup
+}
+
+build="$1"
+run 43280 none
+quiet="$last_world"
+run 43290 input
+[ "$quiet" != "$last_world" ] || { echo "the input changed nothing in the world"; exit 1; }
+echo "the input changed the world: $quiet -> $last_world"
+echo ok
