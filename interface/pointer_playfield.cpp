@@ -10,7 +10,6 @@
 #include "creatures/building.h"
 #include "creatures/invention_use.h"
 #include "creatures/research.h"
-#include "creatures/research_tick.h"
 #include "creatures/unit.h"
 #include "interface/advisor.h"
 #include "interface/bscreen.h"
@@ -187,8 +186,10 @@ bool invention_use_click(PlayerControl& c, int p, std::uint8_t& error_code) {
             else
                 place_marker(c.map_x, c.map_y, 81, 2, 0);
         }
-        invention_slots_current = list;
-        const std::uint8_t emptied = invention_slot_consume(slot);
+        // The use is paid when the order runs, on every machine; the slot is
+        // let go here when this use will empty it.
+        const InventionSlot& used = list[slot];
+        const bool emptied = used.charge <= used.charge_per_use;
         if (emptied || kind == 31 || (kind >= 36 && kind <= 38)) {
             c.selected_slot = slot_none;
             panel_redraw_slots = 4;

@@ -311,7 +311,8 @@ TEST_F(Playfield, AHeldButtonGivesOneOrder) {
     EXPECT_EQ(order(0).i16_at(8), 150);
     EXPECT_EQ(order(0).i16_at(10), 150);
     EXPECT_EQ(order(0).u8_at(14), 5);
-    EXPECT_EQ(slots[0][0].charge, 12);
+    // The use is paid when the order runs.
+    EXPECT_EQ(slots[0][0].charge, 16);
     EXPECT_EQ(control_current->selected_slot, 0);
     // Released, the next press is a new order.
     frame(150, 150, 0);
@@ -327,9 +328,14 @@ TEST_F(Playfield, LauncherAndTeleporterInventionsAreDeselectedAfterOneUse) {
         select_invention(kind, 16);
         frame(150, 150, 1);
         ASSERT_EQ(queued(), 1);
-        EXPECT_EQ(slots[0][0].charge, 12);
         EXPECT_EQ(control_current->selected_slot, kind == 5 ? 0 : 6);
     }
+    // A use that empties the slot lets it go.
+    SetUp();
+    control_current->click_latch = 0;
+    select_invention(5, 4);
+    frame(150, 150, 1);
+    EXPECT_EQ(control_current->selected_slot, 6);
 }
 
 TEST_F(Playfield, LauncherTargetReachesExactly200Pixels) {

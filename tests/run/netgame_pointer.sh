@@ -14,10 +14,10 @@ turns="${NET_TURNS:-1600}"
 # vblank 1500, the host, and 2150, the joiner, as their set-up exchange
 # logs). The pointer starts at the screen's centre and moves by the mouse's
 # offset from the centre, halved; the view starts with the player's base
-# buildings at about (160, 120) on the screen and the pogglets in the band
-# below them, (96..224, 168..200).
+# cell at (160, 120) on the screen and the pogglets in the band below it,
+# (96..224, 168..200).
 input_script() {
-  local t="$1" px=320 py=240
+  local t="$1" t0="$1" px=320 py=240
   ev() { echo "input $t $*"; t=$((t + 2)); }
   move() { ev mouse $((320 + 2 * $1)) $((240 + 2 * $2)); px=$((px + $1)); py=$((py + $2)); }
   go() {  # to screen (x, y), 40 pixels a frame at most
@@ -45,10 +45,13 @@ input_script() {
   # The order rectangle over them, then its target point.
   key 5
   go 60 150; ev left down; go 260 230; ev left up; go 420 300; click left
-  # The hand: press where the pogglets stand, carry 100 pixels, let go.
+  # The hand: the crater and the loose special tile the first level puts
+  # beside the pogglets (cells base + (6, 3) and + (6, 5)), then a pogglet,
+  # each carried 100 pixels and let go.
   key 8
-  for x in 160 128 192; do
-    go "$x" 184; ev left down; hold 14; go $((x + 100)) 184; ev left up; hold 4
+  for spot in "264 176" "264 208" "160 184"; do
+    set -- $spot
+    go "$1" "$2"; ev left down; hold 14; go $(($1 + 100)) "$2"; ev left up; hold 4
   done
   # Right clicks for the information over pogglets and ground.
   key 1
@@ -59,7 +62,7 @@ input_script() {
   for i in $(seq 12); do move -60 0; done
   for i in $(seq 10); do move 0 -60; done
   # Keep moving the pointer to the end of the 600 frames.
-  while [ "$t" -lt "$(($1 + 600))" ]; do move 8 -6; move -8 6; done
+  while [ "$t" -lt "$((t0 + 600))" ]; do move 8 -6; move -8 6; done
 }
 
 run() {  # port none|input: sets last_world

@@ -669,7 +669,6 @@ DiscLevel disc_make_level(int number, int g, int players, int width, int height)
     const int intervals[4] = {900, 600, 1200, 1500};
     for (int i = 0; i < 4; ++i) s.put_i16(lsd::spawn_interval + 2 * i, static_cast<std::int16_t>(intervals[i]));
     for (int t = 0; t < level_tool_count; ++t) s.put_u32(lsd::tool_thresholds + 4 * t, static_cast<std::uint32_t>(t * 150));
-    if (number == 1) disc_hand_open_tools(s);
     for (int p = 0; p < 4; ++p) {
         for (int k = 0; k < 4; ++k) s.put_u32(lsd::ai_start_weight + 16 * p + 4 * k, p == k ? 0 : 10);
         s.put_u32(lsd::ai_hand_speed + 4 * p, 6);
@@ -724,6 +723,7 @@ DiscLevel disc_make_level(int number, int g, int players, int width, int height)
     for (int i = 0; i < 4; ++i) s.put_i16(lsd::score_weight + 2 * i, static_cast<std::int16_t>(weights[i]));
     s.put_u8(lsd::game_mode, 0);
     disc_place_mines(L);
+    if (number == 1) disc_hand_first_level(L);
     return L;
 }
 
