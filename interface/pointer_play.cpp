@@ -8,11 +8,13 @@
 #include "creatures/invention_bar.h"
 #include "creatures/unit.h"
 #include "interface/advisor.h"
+#include "interface/bscreen.h"
 #include "interface/control.h"
 #include "interface/exitpanel.h"
 #include "interface/msg.h"
 #include "interface/options.h"
 #include "interface/panel.h"
+#include "interface/type_screen.h"
 #include "things/object.h"
 #include "things/object_control.h"
 #include "world/map.h"
@@ -118,9 +120,15 @@ bool pointer_screens_input() {
         options_input();
         return true;
     }
-    // The building screen's input (and the type and invention screens over
-    // it) come with the building screen.
-    if (c.bscreen_active) return true;
+    // The building screen, or the type or invention screen over it.
+    if (c.bscreen_active) {
+        if (c.type_active) building_type_screen_input();
+        else if (c.invscreen_active) invention_screen_input();
+#if !POG_EDITION_SOLO
+        else bscreen_input();
+#endif
+        return true;
+    }
     if (c.steer_active) {
         if (c.steer_kind == 2) {
             c.cursor = 3;

@@ -272,6 +272,13 @@ bool building_click(PlayerControl& c, int p, bool own_creature) {
         c.bscreen_active = c.bscreen_guard = 1;
         c.inv_assign_kind = 0xFF;
         bscreen_snapshot[pp] = snap;
+        // A screen with nothing to show stays shut (the screen says so with
+        // the error sound) and sends no opening order.
+        if (!bscreen_open()) {
+            snap->cell_x = snap->cell_y = -1;
+            bscreen_snapshot[pp] = nullptr;
+            return true;
+        }
         cmd_begin(11, player);
         cmd_scratch.sub_turn = 0;
         cmd_scratch.set_i16(8, b->cell_x);

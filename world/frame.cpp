@@ -15,6 +15,7 @@
 #include "creatures/unit_slots.h"
 #include "host/host.h"
 #include "interface/advisor.h"
+#include "interface/bscreen.h"
 #include "interface/control.h"
 #include "interface/hand.h"
 #include "interface/exitpanel.h"
@@ -23,6 +24,7 @@
 #include "interface/orderrect.h"
 #include "interface/pointer.h"
 #include "interface/profile.h"
+#include "interface/type_screen.h"
 #include "platform/dd.h"
 #include "platform/file.h"
 #include "platform/gfx.h"
@@ -371,8 +373,13 @@ void game_player_screens() {
         if (i == 0) guard = static_cast<std::uint8_t>(guard | c.type_guard | c.invscreen_guard);
         if (!s.open && !guard) continue;
         taken = true;
-        // Drawing: the options panel here; the building screen (with the type
-        // or invention screen) and the exit panel come with their modules.
+        // Drawing: the building screen with the type or invention screen over
+        // it, and the options panel (the exit panel comes with its module).
+        if (s.open && i == 0) {
+            bscreen_draw();
+            if (c.type_active) building_type_screen_draw();
+            else if (c.invscreen_active) invention_screen_draw();
+        }
         if (s.open && &s.open == &c.options_active) options_draw();
 #if !POG_EDITION_SOLO
         if (s.open && &s.open == &c.exit_active) exitpanel_draw();

@@ -7,6 +7,7 @@
 
 #include "creatures/invention_use.h"
 #include "creatures/research.h"
+#include "interface/bscreen.h"
 #include "interface/hand.h"
 #include "interface/panel.h"
 #include "interface/pointer.h"
@@ -17,6 +18,7 @@
 #include "network/turn.h"
 #include "platform/dd.h"
 #include "support/issue_world.h"
+#include "support/test_support.h"
 #include "things/object.h"
 #include "world/feature.h"
 #include "world/frame.h"
@@ -30,6 +32,7 @@ namespace {
 // below it) and team 0 playing.
 class Playfield : public ::testing::Test {
 protected:
+    ScopedPool pool;
     IssueWorld w{32, 32};
     std::array<PanelDock, 4> saved_docks{};
     std::vector<MapFeature> features;
@@ -37,6 +40,7 @@ protected:
     std::array<std::array<InventionSlot, invention_slot_count + 1>, 4> slots{};
 
     void SetUp() override {
+        if (!bscreen_tokens) bscreen_tokens_alloc();
         cmd_list_clear(cmd_outgoing.data(), 1);
         cmd_outgoing_next = cmd_next_free(cmd_outgoing);
         feedback_markers.fill(FeedbackMarker{});
@@ -76,6 +80,9 @@ protected:
         }
     }
     void TearDown() override {
+        bscreen_tokens_free();
+        control_current->bscreen_active = 0;
+        bscreen_building.fill(nullptr);
         cmd_list_clear(cmd_outgoing.data(), 1);
         cmd_outgoing_next = cmd_next_free(cmd_outgoing);
         feedback_markers.fill(FeedbackMarker{});

@@ -82,6 +82,7 @@ run() {  # port none|input: sets last_world
     [ -n "$at" ] && [ "$at" -lt 2300 ] || { echo "$n started its level at vblank ${at:-?}, after the input"; exit 1; }
   done
   net_compare "$((turns - 1))" m1 m2
+  kinds_run="$(sed -n 's/.* kinds //p' "$net_tmp/m1/turns" | tr ',' '\n' | sort -nu | tr '\n' ' ')"
   last_world="$(sed -n "$((turns - 1))p" "$net_tmp/m1/turns" | cut -d' ' -f6)"
   net_cleanup
 }
@@ -91,5 +92,12 @@ run 43280 none
 quiet="$last_world"
 run 43290 input
 [ "$quiet" != "$last_world" ] || { echo "the input changed nothing in the world"; exit 1; }
+# The orders the tools give: lure flag 2, land/water 3, a class 4..7, the
+# order rectangle 8 and the hand's ground order 21.
+echo "orders run: $kinds_run"
+for k in 2 3 8 21; do
+  case " $kinds_run" in *" $k "*) ;; *) echo "no order of kind $k ran"; exit 1 ;; esac
+done
+case " $kinds_run" in *" 4 "*|*" 5 "*|*" 6 "*|*" 7 "*) ;; *) echo "no class order ran"; exit 1 ;; esac
 echo "the input changed the world: $quiet -> $last_world"
 echo ok
