@@ -374,7 +374,7 @@ void game_player_screens() {
         if (!s.open && !guard) continue;
         taken = true;
         // Drawing: the building screen with the type or invention screen over
-        // it, and the options panel (the exit panel comes with its module).
+        // it, the exit panel and the options panel.
         if (s.open && i == 0) {
             bscreen_draw();
             if (c.type_active) building_type_screen_draw();
