@@ -8,7 +8,7 @@
 # Arguments: <build dir> <source dir>.
 set -euo pipefail
 . "$(dirname "$0")/netgame_lib.bash"
-turns="${NET_TURNS:-2000}"
+turns="${NET_TURNS:-3000}"
 
 # The input, timed from vblank $1 (the machines start their level at about
 # vblank 1500, the host, and 2150, the joiner, as their set-up exchange
@@ -92,9 +92,9 @@ run() {  # port first-input-vblank: 0 when a machine started after the input
 
 build="$1"
 # On a loaded machine the set-up takes longer (its waits move the clock), so
-# a late start is tried once more with the input after it.
-if ! run 43280 2300; then
-  run 43290 $((latest + 200)) || exit 1
+# a late start is tried again with the input after it.
+if ! run 43280 3000; then
+  run 43290 $((latest + 800)) || run 43300 $((latest + 800)) || exit 1
 fi
 # The orders the tools give: the hand 1, 20, 21, lure flag 2, land/water 3,
 # the class rectangles 4..7, the order rectangle and its target 8, 9.
