@@ -4,7 +4,9 @@
 # tool (both buttons), the lure flag, class and order rectangles with a
 # target click, the hand held, moved and let go, and right clicks. Every turn
 # both machines must agree on the executed orders and the world, and the
-# tools' orders must have run.
+# tools' orders must have run. A longer run kept out of CI, like
+# netgame_soak.bash: its input is timed by the virtual clock, which the
+# set-up's waits move by real time, so a loaded machine starts late.
 # Arguments: <build dir> <source dir>.
 set -euo pipefail
 . "$(dirname "$0")/netgame_lib.bash"
