@@ -95,8 +95,8 @@ run() {  # port first-input-vblank: 0 when a machine started after the input
 build="$1"
 # On a loaded machine the set-up takes longer (its waits move the clock), so
 # a late start is tried again with the input after it.
-if ! run 43280 3000; then
-  run 43290 $((latest + 800)) || run 43300 $((latest + 800)) || exit 1
+if ! run 43330 3000; then
+  run 43340 $((latest + 800)) || run 43350 $((latest + 800)) || exit 1
 fi
 # The orders the tools give: the hand 1, 20, 21, lure flag 2, land/water 3,
 # the class rectangles 4..7, the order rectangle and its target 8, 9.
