@@ -292,9 +292,11 @@ TEST(Flc, LogoScreensShowBothAnimationsPacedAndAButtonEndsThem) {
     };
     const std::uint32_t frames = frames_of("PUBLISH.PGL") + frames_of("ZQLOGO.PGL");
     ASSERT_GT(frames, 100u);
-    // Every frame but the last of each is shown, one a vertical blank.
+    // Every frame but the last of each is shown, one a vertical blank. Where
+    // the clock stands inside a vertical blank when each run starts moves the
+    // two durations by up to a frame.
     EXPECT_EQ(presents - base_presents, frames - 2);
-    EXPECT_GE(time - base_time, static_cast<std::uint64_t>(frames - 2) * 16666);
+    EXPECT_GE(time - base_time, static_cast<std::uint64_t>(frames - 3) * 16666);
     EXPECT_LE(time - base_time, static_cast<std::uint64_t>(frames + 2) * 1000000 / 60);
     EXPECT_EQ(dd_display_mode, 2);
     // A button pressed during the first animation ends it after that frame;
