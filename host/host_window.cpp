@@ -470,6 +470,8 @@ void host_input_wait() {
     if (next > now) host_clock_advance(next - now);
 }
 
+bool host_script_input_left() { return !host_headless() || host_script_peek("input") != nullptr; }
+
 std::intptr_t host_dispatch_message(const HostMessage& m) {
     if (m.message == host_msg_timer && m.lparam) {
         auto cb = reinterpret_cast<HostTimerProc>(m.lparam);

@@ -129,6 +129,8 @@ std::intptr_t host_dispatch_message(const HostMessage& m);
 // scripted event (one vertical blank when nothing is due), so the event can
 // arrive; sdl gives the processor up for a millisecond.
 void host_input_wait();
+// Headless: true while the script still holds input events. Sdl: always true.
+bool host_script_input_left();
 // Drops every queued mouse message of a window.
 void host_remove_mouse_messages(HostWindow* window);
 // Drops the whole queue and the script's unread input (tests).

@@ -22,3 +22,16 @@ int advisor_shown();
 // Sends a present advisor away, or calls a hidden one; nothing while it is
 // arriving or leaving.
 void advisor_toggle();
+
+// Every frame (local player; never in the finale or a timed challenge, nothing
+// while hidden): the figure at the corner of the play area beside the docked
+// panel, with its face and prop, and the bubble of the text it speaks.
+void advisor_draw();
+// Every frame while the play view is inset: clears the advisor's corner on
+// the black border, for two frames after the figure has gone.
+void advisor_erase();
+// The advisor's top-left corner on the screen for the local player's panel.
+struct AdvisorCorner {
+    int x, y;
+};
+AdvisorCorner advisor_corner();

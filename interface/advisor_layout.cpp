@@ -1,6 +1,11 @@
 #include "interface/advisor_layout.h"
 
+#include <cstring>
+
 #include "platform/bytes.h"
+#include "platform/data.h"
+#include "platform/screen.h"
+#include "platform/win.h"
 
 AdvisorLayout advisor_layout{};
 
@@ -57,4 +62,14 @@ bool advisor_read_layout(std::span<const std::uint8_t> bytes, int image_w, int i
         if (!inside(p.src_x, p.src_y, p.w, p.h)) return fail("a prop frame lies outside the picture");
     out = l;
     return true;
+}
+
+void advisor_read_asize(std::FILE* file) {
+    std::uint8_t* table = layout_table_bytes[static_cast<int>(LayoutTable::asize)].data();
+    layout_read_exact(file, LayoutTable::asize, table);
+    const bool big = std::strstr(data_path, "ASIZE640") != nullptr;
+    std::string why;
+    if (!advisor_read_layout(std::span<const std::uint8_t>(table, advisor_layout_size), big ? 640 : 320,
+                             big ? 224 : 112, advisor_layout, &why))
+        win_fatal_exitf("Layout file %s: %s", data_path, why.c_str());
 }

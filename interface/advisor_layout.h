@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
 
@@ -39,3 +40,8 @@ extern AdvisorLayout advisor_layout;
 // inside the image. On failure the layout is unchanged and *error says why.
 bool advisor_read_layout(std::span<const std::uint8_t> bytes, int image_w, int image_h, AdvisorLayout& out,
                          std::string* error);
+
+// Layout reader of "ASIZE320"/"ASIZE640" for the screen-size load: keeps the
+// table's bytes with the other layout tables and reads advisor_layout from
+// them against the advisor picture of that size; a bad table is fatal.
+void advisor_read_asize(std::FILE* file);

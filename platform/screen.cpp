@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "creatures/invention_bar.h"
+#include "interface/advisor_layout.h"
 #include "interface/bscreen.h"
 #include "interface/control.h"
 #include "interface/exitpanel.h"
@@ -32,7 +33,7 @@ void read_whole(std::FILE* file) {
 
 std::array<LayoutReader, layout_table_count> layout_readers = {
     panel_read_general_layout, panel_read_layout,     invention_read_isize,
-    bscreen_read_layout,       exitpanel_read_layout, read_whole<LayoutTable::asize>,
+    bscreen_read_layout,       exitpanel_read_layout, advisor_read_asize,
     options_read_layout,
 };
 

@@ -20,6 +20,8 @@
 #include "interface/hand.h"
 #include "interface/exitpanel.h"
 #include "interface/minimap.h"
+#include "interface/msg.h"
+#include "interface/msg_text.h"
 #include "interface/options.h"
 #include "interface/orderrect.h"
 #include "interface/pointer.h"
@@ -27,6 +29,7 @@
 #include "interface/type_screen.h"
 #include "platform/dd.h"
 #include "platform/file.h"
+#include "platform/font.h"
 #include "platform/gfx.h"
 #include "platform/drawlist.h"
 #include "platform/gfx_blit.h"
@@ -209,6 +212,13 @@ void game_view_clip() {
 void game_frame() {
     // 1.
     game_frame_begin();
+    // 2. A turn that arrived with another key is shown to the local player.
+#if !POG_EDITION_SOLO
+    if (net_status != 0) {
+        control_current->tooltip_request = static_cast<std::int16_t>(net_status);
+        msg_tooltip_update();
+    }
+#endif
     // 3.
     if (game_running == 1) {
         game_tick();
@@ -219,10 +229,6 @@ void game_frame() {
         turn_complete();
 #endif
     }
-#if !POG_EDITION_SOLO
-    // A key mismatch is shown to the local player as a tooltip.
-    if (net_status != 0) control_table[control_local_player & 3].tooltip_request = static_cast<std::int16_t>(net_status);
-#endif
     // 4.
     game_copy_view_origin();
     game_shake_begin();
@@ -234,6 +240,7 @@ void game_frame() {
     gfx_tile_blit.pitch = 640;
     gfx_tile_blit.clip_bottom = 448;
     if (view_inset.x != 0 || view_inset.y != 0) gfx_refresh_border();
+    advisor_erase();
     game_view_clip();
     // 6.
     gfx_draw_tile_cells(0, 0);
@@ -288,10 +295,41 @@ void game_frame() {
         minimap_draw();
     }
     clip_whole_screen();
+    // 14. The prompts, and the chat over everything but the advisor.
+    game_draw_prompts();
 #if !POG_EDITION_SOLO
-    // 14. The chat over everything but the advisor.
     chat_draw_overlay();
 #endif
+    // 15.
+    advisor_draw();
+    msg_tooltip_draw();
+}
+
+void game_draw_prompts() {
+    const BlitParams saved = gfx_blit;
+    gfx_blit.clip_left = 0;
+    gfx_blit.clip_top = 0;
+    gfx_blit.clip_right = dd_screen_width;
+    gfx_blit.clip_bottom = dd_screen_height;
+    const auto centred = [](int id) {
+        const Font& font = session_font_main;
+        if (!font.image || !font.glyphs || !control_current) return;
+        const char* text = msg_text_of(id);
+        std::int16_t w = 0, h = 0;
+        font_text_size(text, font, &w, &h, 0);
+        const int x = (dd_screen_width - w) / 2;
+        const int y = view_area_height / 2 - (font.line_height + 2);
+        gfx_blit.source = font.image;
+        font_draw_text(static_cast<std::int16_t>(control_current->view_x + x),
+                       static_cast<std::int16_t>(control_current->view_y + y), text, font.image, font.glyphs,
+                       font.line_height, 0, gfx_blit_masked);
+    };
+    if (game_quit_prompt_open) centred(452);
+    if (game_paused_shown) centred(61);
+    gfx_blit.clip_left = saved.clip_left;
+    gfx_blit.clip_top = saved.clip_top;
+    gfx_blit.clip_right = saved.clip_right;
+    gfx_blit.clip_bottom = saved.clip_bottom;
 }
 
 void game_draw_cursor() {

@@ -53,6 +53,9 @@ void game_view_clip();
 void game_draw_cursor();
 void game_draw_cell_marker();
 void game_player_screens();
+// Over the whole screen, centred in the view area: the quit prompt's question
+// while it is open, the pause line while the game is paused.
+void game_draw_prompts();
 // Shows the finished frame.
 void game_present();
 void game_draw_teams();

@@ -9,6 +9,7 @@
 #include "host/host_file.h"
 #include "interface/bscreen.h"
 #include "interface/minimap.h"
+#include "interface/msg.h"
 #include "interface/options.h"
 #include "interface/panel_counters.h"
 #include "interface/pointer.h"
@@ -936,6 +937,7 @@ void level_setup() {
     level_spawn_map_objects();
     if (!spawn_init()) win_fatal_exit(spawn_init_error);
     level_reset_missiles();
+    msg_load_tile_hints();
     particle_emitters_alloc(8);
     minimap_load();
     view_set_geometry();
@@ -973,6 +975,7 @@ void level_teardown() {
     gfx_image_free(&panel_cursor_sheet);
     gfx_image_free(&level_border_image);
     pool_free(&data_briefing_text);
+    msg_free_tile_hints();
     particle_emitters_free();
     minimap_free();
     // Blocks of a set-up that stopped half way.

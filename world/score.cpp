@@ -1,16 +1,27 @@
 #include "world/score.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "creatures/building.h"
 #include "creatures/research.h"
 #include "creatures/research_tick.h"
 #include "creatures/unit.h"
+#include "host/host.h"
 #include "host/host_clock.h"
+#include "host/host_window.h"
 #include "interface/advisor.h"
 #include "interface/control.h"
+#include "interface/msg.h"
+#include "interface/msg_text.h"
 #include "interface/panel.h"
+#include "platform/dd.h"
+#include "platform/font.h"
+#include "platform/gfx.h"
+#include "platform/gfx_blit.h"
+#include "platform/screen.h"
+#include "platform/win.h"
 #include "platform/cfg.h"
 #include "platform/pal.h"
 #include "platform/sfx.h"
@@ -235,19 +246,175 @@ void score_for_mode() {
     score_value = static_cast<std::int32_t>(s);
 }
 
-// The briefing and summary screens come with the message texts; until then a
-// challenge starts at once and ends without its summary.
+// ---------------------------------------------------------------- screens
+
+char score_briefing_text[score_briefing_capacity] = {};
+
+namespace {
+
+// The texts of each game mode: the briefing's objective lines and the
+// summary's result lines (0 = none).
+constexpr std::int16_t briefing_lines[level_game_mode_count][4] = {
+    {256, 257, 0, 0}, {258, 259, 260, 0}, {261, 262, 0, 0}, {263, 257, 0, 0}, {265, 264, 0, 0},
+    {266, 267, 0, 0}, {268, 269, 0, 0},   {270, 271, 272, 0}, {273, 274, 0, 0},
+};
+constexpr std::int16_t summary_lines[level_game_mode_count][3] = {
+    {275, 276, 277}, {278, 276, 277}, {279, 277, 0}, {275, 276, 277}, {278, 277, 0},
+    {278, 277, 0},   {280, 281, 277}, {279, 282, 277}, {283, 276, 277},
+};
+
+// Positions are given for 640 x 480 and halved on the small screen.
+int screen_y(int y) { return dd_display_mode == 1 ? y / 2 : y; }
+
+// A bubble centred across the free screen area at y.
+void centred_bubble(const char* text, int y) {
+    std::int16_t w = 0, h = 0;
+    if (session_font_small.glyphs) font_text_size(text, session_font_small, &w, &h, 0);
+    std::int16_t bx = 0, by = 0;
+    view_place_box(&bx, &by, static_cast<std::int16_t>(w + 32), static_cast<std::int16_t>(h + 16), 1);
+    msg_draw_bubble(text, bx, y, 3);
+}
+
+int others_total_losses(std::size_t local) {
+    int n = 0;
+    for (std::size_t p = 0; p < 4; ++p)
+        if (p != local) n += player_stats[p].total_losses;
+    return n;
+}
+
+int summary_value(int id, std::size_t local) {
+    switch (id) {
+    case 275: return game_team_unit_count[local];
+    case 276: return level_settings.score_base();
+    case 277: return score_value;
+    case 278: return level_units_sent;
+    case 279: return others_total_losses(local);
+    case 280: return score_other_count;
+    case 281: return score_own_count;
+    case 282: return player_stats[local].total_losses;
+    case 283: return static_cast<int>(std::min<std::uint32_t>(thing_bonus_sunk_count, INT32_MAX));
+    default: return 0;
+    }
+}
+
+std::uint8_t game_mode_in_range() {
+    const std::uint8_t m = level_settings.game_mode();
+    return m < level_game_mode_count ? m : 0;
+}
+
+// Waits for the mouse: until no button of the local row is down, then until
+// one is. A headless run with no scripted input left does not wait.
+void wait_for_click() {
+    auto down = [] {
+        win_read_mouse(1);
+        return control_current->buttons != 0;
+    };
+    auto can_wait = [] { return !host_headless() || host_script_input_left(); };
+    while (down() && can_wait()) host_input_wait();
+    while (!down() && can_wait()) host_input_wait();
+}
+
+}  // namespace
+
+const char* score_briefing_compose() {
+    score_briefing_text[0] = 0;
+    std::size_t used = 0;
+    for (const std::int16_t id : briefing_lines[game_mode_in_range()]) {
+        if (id == 0) continue;
+        const char* line = id == 257 || id == 274 ? msg_text_number_inside(id, level_settings.score_base())
+                                                  : msg_text_of(id);
+        // Appends stop at the buffer's end.
+        const int n = std::snprintf(score_briefing_text + used, sizeof score_briefing_text - used, "%s", line);
+        used = std::min(used + static_cast<std::size_t>(std::max(n, 0)), sizeof score_briefing_text - 1);
+    }
+    return score_briefing_text;
+}
+
+void score_challenge_briefing() {
+    sfx_stop_all();
+    score_briefing_text[0] = 0;
+    centred_bubble(msg_text_of(287), screen_y(32));
+    centred_bubble(score_briefing_compose(), screen_y(128));
+    centred_bubble(msg_text_time(284, level_settings.time_limit()), screen_y(304));
+    pal_fade_step(4);
+    if (!control_current || control_current->buttons == 0) return;
+    // The clock starts on a whole second.
+    const std::int64_t first = host_time_seconds();
+    while (host_time_seconds() == first) host_clock_advance(10000);
+    score_briefing_pending = 0;
+    panel_redraw_tools = 4;
+    game_running = 1;
+    view_scroll_enabled = 1;
+}
+
+ScoreSummary score_summary_layout() {
+    const std::size_t local = local_player();
+    ScoreSummary out{};
+    out.title = score_value > 0 ? 285 : 286;
+    out.title_y = screen_y(32);
+    int y = out.title_y;
+    for (const std::int16_t id : summary_lines[game_mode_in_range()]) {
+        if (id == 0) continue;
+        y += screen_y(64);
+        out.lines[static_cast<std::size_t>(out.line_count++)] = {id, summary_value(id, local), y};
+    }
+    // The icons: rows of at most 18 below the last bubble, the first row
+    // centred; rows that would pass the bottom of the view area are left out.
+    const int per_row = std::min<std::int32_t>(score_value, score_icons_per_row);
+    std::int16_t row_x = 0, row_y = 0;
+    view_place_box(&row_x, &row_y, static_cast<std::int16_t>(per_row * 16), 16, 1);
+    const int top = y + screen_y(64);
+    const int bottom = std::min(view_area_height, dd_screen_height);
+    for (std::int32_t i = 0; i < score_value; ++i) {
+        const int iy = top + (i / score_icons_per_row) * 16;
+        if (iy + 16 > bottom) break;
+        out.icons.push_back({row_x + (i % score_icons_per_row) * 16, iy});
+    }
+    return out;
+}
+
+void score_challenge_summary() {
+    const std::size_t local = local_player();
+    sfx_stop_all();
+    score_for_mode();
+    gfx_blit.clip_bottom = view_area_height;
+    const ScoreSummary s = score_summary_layout();
+    centred_bubble(msg_text_of(s.title), s.title_y);
+    for (int i = 0; i < s.line_count; ++i) {
+        const ScoreSummary::Line& l = s.lines[static_cast<std::size_t>(i)];
+        centred_bubble(msg_text_number_after(l.text, l.value), l.y);
+    }
+    Image* sheet = level_team_sheets[local];
+    if (sheet && sheet->pixels && gfx_screen && sheet->width >= 16 && sheet->height >= 608 + 16) {
+        BlitParams& b = gfx_blit;
+        for (const ScoreSummary::Icon& icon : s.icons) {
+            b.source = sheet;
+            b.destination = gfx_screen;
+            b.source_stride = sheet->width;
+            b.destination_stride = gfx_screen->width;
+            b.source_x = 0;
+            b.source_y = 608;
+            b.width = 16;
+            b.height = 16;
+            b.world_x = static_cast<std::int16_t>(control_current->view_x + icon.x);
+            b.world_y = static_cast<std::int16_t>(control_current->view_y + icon.y);
+            b.clip_left = 0;
+            b.clip_top = 0;
+            b.clip_right = dd_screen_width;
+            b.clip_bottom = view_area_height;
+            if (gfx_clip_blit()) gfx_blit_masked();
+        }
+    }
+    dd_present();
+    win_wait_seconds(1);
+    wait_for_click();
+    speed_setting = score_saved_speed_setting;
+    advisor_state[local] = score_saved_advisor_state;
+    speed_frames_per_step = score_saved_frames_per_step;
+}
+
 void game_challenge_screens() {
     if (level_timed_mode != 1) return;
-    if (score_briefing_pending == 1) {
-        score_briefing_pending = 0;
-        game_running = 1;
-        view_scroll_enabled = 1;
-    }
-    if (score_time_up == 1 && score_end_frames == 1) {
-        score_for_mode();
-        speed_setting = score_saved_speed_setting;
-        advisor_state[local_player()] = score_saved_advisor_state;
-        speed_frames_per_step = score_saved_frames_per_step;
-    }
+    if (score_briefing_pending == 1) score_challenge_briefing();
+    if (score_time_up == 1 && score_end_frames == 1) score_challenge_summary();
 }

@@ -13,6 +13,7 @@
 #include "interface/control.h"
 #include "interface/front.h"
 #include "interface/minimap.h"
+#include "interface/msg_text.h"
 #include "interface/pointer.h"
 #include "media/music.h"
 #include "media/music_play.h"
@@ -390,6 +391,7 @@ void session_load_resources() {
     session_font_main.glyphs = pool_alloc_array<GlyphEntry>(font_glyph_count);
     font_load_glyphs("FSIZE640", session_font_main.glyphs, 640, 160, 40);
     session_font_main.line_height = 40;
+    session_load_texts();
 
     tile_gfxanim_alloc();
 #if !POG_EDITION_SOLO
@@ -405,6 +407,7 @@ void session_free_resources() {
     pool_free(&pal_current);
     gfx_image_free(&data_loading_image);
     pool_free(&data_loading_palette);
+    session_free_texts();
     for (Font* f : {&session_font_small, &session_font_main}) {
         gfx_image_free(&f->image);
         pool_free(&f->glyphs);

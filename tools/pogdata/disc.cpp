@@ -1,5 +1,6 @@
 #include "tools/pogdata/disc.h"
 #include "tools/pogdata/disc_front.h"
+#include "tools/pogdata/disc_messages.h"
 
 #include <cstdio>
 #include <cstring>
@@ -104,6 +105,7 @@ Disc disc_write_all(const fs::path& out) {
     disc_write_platform(disc);
     disc_write_sound(disc);
     disc_write_fonts(disc);
+    disc_write_messages(disc);
     disc_write_screens(disc);
     disc_write_shell(disc);
     disc_write_levels(disc);

@@ -1,4 +1,5 @@
 // Levels of the free data disc.
+#include "tools/pogdata/disc_features.h"
 #include "tools/pogdata/disc_level.h"
 #include "tools/pogdata/disc_hand.h"
 #include "tools/pogdata/disc_markers.h"
@@ -383,6 +384,7 @@ Bytes disc_tile_sheet(int g) {
         }
     }
     disc_paint_building_tiles(sheet, g);
+    disc_paint_feature_tiles(sheet, g);
     return sheet;
 }
 
@@ -788,6 +790,7 @@ void disc_write_graphics_set(const Disc& disc, int g) {
 void disc_write_levels(const Disc& disc) {
     for (int g = 1; g <= level_graphics_set_count; ++g) disc_write_graphics_set(disc, g);
     for (const DiscLevel& L : disc_levels()) disc_write_level_files(disc, L);
+    for (const DiscLevel& L : disc_feature_levels()) disc_write_level_files(disc, L);
     disc_write_level_tables(disc);
 }
 
