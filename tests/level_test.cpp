@@ -17,6 +17,7 @@
 #include "things/thing.h"
 #include "tools/pogdata/disc_level.h"
 #include "world/feature.h"
+#include "world/feature_lay.h"
 #include "network/net.h"
 #include "world/level.h"
 #include "world/map.h"
@@ -253,6 +254,29 @@ TEST(Level, MapSpawnCodesRunTheirEffectsColumnByColumn) {
         {14, 3 * 16 * 1000 + 25 * 16, 4}, {0, 20 * 16 * 1000 + 2 * 16, 4}, {0, 20 * 16 * 1000 + 5 * 16, 4},
         {23, 21 * 16 * 1000 + 16, 4}};
     EXPECT_EQ(seen, want);
+    level_teardown();
+}
+
+TEST(Level, AFlingerLaidFromItsMapCodeLaysNoSecondOne) {
+    // The flinger's code lays its block one cell right, which writes the code
+    // there again: only the codes of the map file lay features.
+    ScopedPool pool(pool_session_size, pool_session_rows);
+    DiscLevel L = small_level(2);
+    for (int y = 8; y < 12; ++y)
+        for (int x = 10; x < 20; ++x) L.cells[static_cast<std::size_t>(y * L.width + x)] = 0;
+    L.cells[static_cast<std::size_t>(9 * L.width + 10)] = 264;
+    LevelDisc disc(L);
+    use_players(2, {1, 1, 0, 0});
+    const auto saved_effects = invention_effects;
+    invention_effects[23] = feature_lay_effects[23];
+    level_setup();
+    invention_effects = saved_effects;
+    int flingers = 0;
+    for (int i = 0; i < feature_capacity && feature_array[i].cell_x != level_free_marker; ++i)
+        flingers += feature_array[i].type == 10;
+    EXPECT_EQ(flingers, 1);
+    EXPECT_EQ(map_cells[map_row_offsets[9] + 11], 264);
+    EXPECT_EQ(map_cells[map_row_offsets[9] + 12], 265);
     level_teardown();
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "creatures/lure.h"
 #include "creatures/research.h"
@@ -844,9 +845,14 @@ void level_place_buildings() {
 }
 
 void level_spawn_map_objects() {
+    // The codes as the map file holds them: tiles an effect writes (a flinger
+    // laid one cell right of its code writes that code again) lay nothing.
+    std::vector<std::uint16_t> codes(static_cast<std::size_t>(map_width) * map_height);
+    for (std::uint32_t y = 0; y < map_height; ++y)
+        for (std::uint32_t x = 0; x < map_width; ++x) codes[y * map_width + x] = map_cells[map_row_offsets[y] + x];
     for (std::uint32_t x = 0; x < map_width; ++x)
         for (std::uint32_t y = 0; y < map_height; ++y) {
-            const std::uint16_t code = map_cells[map_row_offsets[y] + x];
+            const std::uint16_t code = codes[y * map_width + x];
             for (const LevelSpawnCode& row : level_spawn_codes) {
                 if (row.kind == invention_kind_none) break;
                 if (row.code != code) continue;

@@ -31,7 +31,14 @@ const char* drive_end_name(DriveEnd end) {
 namespace {
 
 std::intptr_t drive_window_proc(HostWindow* w, std::uint32_t m, std::uintptr_t wp, std::intptr_t lp) {
-    return host_window_default_proc(w, m, wp, lp);
+    // Mouse buttons (scripted clicks) reach the game as its own window passes them on.
+    switch (m) {
+        case host_msg_left_down:
+        case host_msg_left_up: win_mouse_left = m == host_msg_left_down ? 1 : 0; return 0;
+        case host_msg_right_down:
+        case host_msg_right_up: win_mouse_right = win_mouse_right_latch = m == host_msg_right_down ? 1 : 0; return 0;
+        default: return host_window_default_proc(w, m, wp, lp);
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "tools/pogdata/disc_advisor.h"
 #include "tools/pogdata/disc_art.h"
 #include "tools/pogdata/disc_panel.h"
 #include "tools/pogdata/disc_screens.h"
@@ -526,48 +527,6 @@ Bytes exit_page(Mode m, int set) {
     return c.pixels();
 }
 
-Bytes advisor_picture(Mode m) {
-    const int s = m.s;
-    auto S = [s](int v) { return v * s; };
-    Canvas c(320 * s, 112 * s);
-    // Body frames: a round-headed figure whose arms take a different pose in
-    // each frame.
-    for (int k = 0; k < 7; ++k) {
-        const int x = S(adv_w * k);
-        c.fill(x + S(8), S(28), S(24), S(28), art::violet);   // robe
-        c.fill(x + S(10), S(4), S(20), S(24), art::orange);   // head
-        c.frame(x + S(10), S(4), S(20), S(24), art::black);
-        const int arm = k % 3;
-        c.fill(x + S(2), S(30 - arm * 8), S(6), S(4), art::orange);
-        c.fill(x + S(32), S(30 - ((k + 1) % 3) * 8), S(6), S(4), art::orange);
-    }
-    // Faces: eyes and a mouth that opens by degrees.
-    for (int k = 0; k < 5; ++k) {
-        const int x = S(face_w * k), y = S(adv_h);
-        c.fill(x, y, S(face_w), S(face_h), art::orange);
-        c.fill(x + S(3), y + S(4), S(2), S(2), art::black);
-        c.fill(x + S(11), y + S(4), S(2), S(2), art::black);
-        c.fill(x + S(5), y + S(10), S(6), S(1 + k), art::red);
-    }
-    // Bubble pieces: white with a black rim on the outer sides.
-    for (int p = 0; p < 9; ++p) {
-        const int x = S(bubble_x + bubble_piece * (p % 3)), y = S(bubble_y + bubble_piece * (p / 3));
-        const int n = S(bubble_piece);
-        c.fill(x, y, n, n, art::white);
-        if (p % 3 == 0) c.fill(x, y, s, n, art::black);
-        if (p % 3 == 2) c.fill(x + n - s, y, s, n, art::black);
-        if (p / 3 == 0) c.fill(x, y, n, s, art::black);
-        if (p / 3 == 2) c.fill(x, y + n - s, n, s, art::black);
-    }
-    // Props: small numbered objects.
-    for (int k = 0; k < 12; ++k) {
-        const int x = S(prop_x + prop_size * k), y = S(prop_y);
-        c.bevel(x + s, y + s, S(prop_size) - 2 * s, S(prop_size) - 2 * s, class_colours[k % 4]);
-        c.text_centred(x, y, S(prop_size), S(prop_size), std::to_string(k), art::white, 1, 1);
-    }
-    return c.pixels();
-}
-
 Bytes options_page(Mode m) {
     const int s = m.s;
     auto S = [s](int v) { return v * s; };
@@ -679,7 +638,9 @@ void disc_write_screens(const Disc& disc) {
         disc.write("PAN" + size, disc_in_level(panel_picture(m)));
         disc.write("BOR" + size, disc_in_level(border_picture(m)));
         disc.write("HPAN" + size, disc_in_level(building_page(m)));
-        disc.write("ADV" + size, disc_in_level(advisor_picture(m)));
+        disc.write("ADV" + size, disc_in_level(disc_advisor_picture(
+                                                m.s, {adv_w, adv_h, face_x, face_y, face_w, bubble_x, bubble_y, bubble_piece,
+                                                      prop_x, prop_y, prop_size})));
         disc.write("OPT" + size, disc_in_level(options_page(m)));
         for (int set = 1; set <= 5; ++set) {
             const std::string n = std::to_string(set);
