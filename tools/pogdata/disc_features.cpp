@@ -18,7 +18,6 @@ namespace {
 // Colour indices of the sets' palettes (tools/pogdata/disc_level.cpp).
 namespace col {
 constexpr int ground = 10;  // 8 shades
-constexpr int water = 30;   // 8 shades
 constexpr int rock = 43;    // 8 shades
 constexpr int dark = 66;    // 8 shades
 constexpr int magenta = 76, orange = 77, cyan = 78, pale = 79;
