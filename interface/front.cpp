@@ -7,6 +7,7 @@
 #include "host/host.h"
 #include "interface/control.h"
 #include "interface/front_map.h"
+#include "interface/msg_text.h"
 #include "interface/profile.h"
 #include "interface/progress.h"
 #include "media/flc.h"
@@ -73,10 +74,7 @@ void load_level_order() {
 }
 
 // The message texts the end-of-level screen shows.
-const char* front_message(int id) {
-    (void)id;
-    return "";
-}
+const char* front_message(int id) { return msg_text_of(id); }
 
 int clamp_set(int set) { return set >= 1 && set <= 5 ? set : 1; }
 

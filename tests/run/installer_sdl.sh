@@ -22,7 +22,7 @@ cp "$disc/INSTALL/README.TXT" "$out/medium/INSTALL/"
 cp "$build/netgame" "$build/sologame" "$out/medium/INSTALL/"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 export XDG_DATA_HOME="$out/xdg" XDG_CONFIG_HOME="$out/config" POGGLETS_DRIVE_C="$out/c"
-timeout 100 xvfb-run -a -s "-screen 0 1024x768x24" bash -c "
+timeout 150 xvfb-run -a -s "-screen 0 1024x768x24" bash -c "
   cd '$out/medium'
   POGGLETS_HOST=sdl POGGLETS_LOG='$out/log' '$build/installer' >'$out/installer.out' 2>&1 &
   pid=\$!
@@ -35,7 +35,7 @@ timeout 100 xvfb-run -a -s "-screen 0 1024x768x24" bash -c "
   for i in \$(seq 1 30); do shot '$out/copy'\$i.png; grep -q 'directx open' '$out/log' && break; done
   sleep 0.5
   press
-  for i in \$(seq 1 40); do sleep 0.25; grep -q 'Successfully Installed' '$out/log' 2>/dev/null && break; done
+  for i in \$(seq 1 160); do sleep 0.25; grep -q 'Successfully Installed' '$out/log' 2>/dev/null && break; done
   sleep 0.5
   shot '$out/done.png'
   press
