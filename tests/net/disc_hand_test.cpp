@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "host/host_clock.h"
 #include "interface/panel.h"
 #include "network/net.h"
 #include "platform/cfg.h"
@@ -29,12 +30,14 @@ struct FirstLevel : ::testing::Test {
         net_player_active = {1, 1, 0, 0};
         level_number = 0;
         sim_fixed_seed = sim_default_seed;
-        speed_frames_per_step = POG_EDITION_SOLO ? 1 : 0;
+        speed_frames_per_step = 0;  // a step every frame
     }
     void TearDown() override {
         if (session_in_level) level_end();
         net_player_active = {1, 0, 0, 0};
         pal_current = nullptr;
+        // The frames moved the virtual clock; later tests time from its start.
+        host_clock_reset();
     }
 };
 
