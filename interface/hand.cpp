@@ -4,6 +4,8 @@
 #include "platform/sfx.h"
 #include "things/object.h"
 #include "things/thing.h"
+#include "things/thing_critter.h"
+#include "things/thing_effect.h"
 #include "world/level.h"
 #include "things/thing_spawn.h"
 #include "world/tick.h"
@@ -52,4 +54,42 @@ int hand_drop_burst(int count, int flag) {
     for (int i = 0; i < n; ++i) thing_spawn(56, t->x + burst_dx[i], t->y + burst_dy[i], 262, 0, 0, 4, 1, -64, 0, 0);
     sfx_play(159, 0, t->x, t->y, 4, nullptr);
     return 1;
+}
+
+int hand_hold_offset(const Thing& t, int& dx, int& dy) {
+    auto put = [&dx, &dy](int x, int y) {
+        dx = x;
+        dy = y;
+        return 1;
+    };
+    switch (t.type) {
+    case 45:
+    case 46: return put(hand_hold_offset_mine.dx, hand_hold_offset_mine.dy);
+    case 22:
+    case 53: {
+        const ThingBonusVariant& v = thing_bonus_variants[t.var & 3];
+        return put(v.hold_dx, v.hold_dy);
+    }
+    case 57: return put(hand_hold_offset_team_marker.dx, hand_hold_offset_team_marker.dy);
+    case 60: return put(hand_hold_offset_lure.dx, hand_hold_offset_lure.dy);
+    case 65:
+    case 66:
+    case 67:
+    case 68: return put(hand_hold_offset_spreader.dx, hand_hold_offset_spreader.dy);
+    case 73:
+    case 74:
+    case 75:
+    case 77:
+    case 78:
+    case 79:
+    case 80: {
+        // A critter's variant record keeps the pair as the first step of its
+        // carried state.
+        const ThingCritterState& carried = thing_critter_variants[static_cast<std::size_t>(t.param & 1)].states[3];
+        return put(carried.dx[0][0], carried.dy[0][0]);
+    }
+    default:
+        put(0, 0);
+        return 0;
+    }
 }

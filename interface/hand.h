@@ -66,3 +66,18 @@ extern const std::array<HandReleaseHandler, hand_kind_count> hand_release_handle
 int hand_drop_burst(int count, int flag);
 // 1 when the pointer is over an active carrier whose machine is off the ground.
 int hand_find_own_object();
+
+// Where a held thing is drawn relative to the pointer: the top-left of its
+// 16 x 16 box sits up-left of the pointer so that the closed hand's grip
+// covers it. The same pairs place the held forms of these things.
+struct HandOffset {
+    std::int8_t dx, dy;
+};
+constexpr HandOffset hand_hold_offset_mine{-12, -3};         // types 45, 46
+constexpr HandOffset hand_hold_offset_team_marker{-12, -4};  // type 57
+constexpr HandOffset hand_hold_offset_lure{-12, -17};        // type 60
+constexpr HandOffset hand_hold_offset_spreader{-14, -6};     // types 65..68
+// 1 and the offset (dx, dy) for a thing the hand can hold and draw: mines,
+// bonuses (by sub-type), team markers, lure objects, spreading things and
+// critters (by variant); 0 with (0, 0) for any other type.
+int hand_hold_offset(const Thing& thing, int& dx, int& dy);
