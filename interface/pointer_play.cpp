@@ -12,6 +12,7 @@
 #include "interface/control.h"
 #include "interface/exitpanel.h"
 #include "interface/msg.h"
+#include "interface/msg_text.h"
 #include "interface/options.h"
 #include "interface/panel.h"
 #include "interface/type_screen.h"
@@ -28,6 +29,7 @@ constexpr std::int16_t text_other_creature = 24;
 constexpr std::int16_t text_object = 85;
 constexpr std::uint8_t gesture_point = 2;
 constexpr std::uint8_t gesture_warn = 3;
+constexpr std::uint8_t gesture_hint = 9;
 
 // The first active special object whose box holds the pointer, as
 // object_current; null when none does.
@@ -59,6 +61,8 @@ void pointer_hover_units() {
     const int p = control_cur_player & 3;
     if (!msg_enabled[p]) return;
     const auto player = static_cast<std::uint8_t>(p);
+    std::memset(msg_scratch_text, ' ', msg_row_size - 1);
+    msg_scratch_text[msg_row_size - 1] = 0;
     // A creature of any team.
     map_query_x = c.map_x;
     map_query_y = c.map_y;
@@ -69,7 +73,12 @@ void pointer_hover_units() {
         if (u->team == p) {
             msg_post(static_cast<std::int16_t>(text_own_creature + cls), gesture_point, player);
         } else {
-            msg_post(static_cast<std::int16_t>(text_other_creature + cls), gesture_warn, player);
+            // The other team's number goes into its text's row.
+            const int id = text_other_creature + cls;
+            msg_post(static_cast<std::int16_t>(id), gesture_warn, player);
+            if (session_text_table && static_cast<std::uint32_t>(id) < session_text_rows)
+                pointer_write_team_digit(session_text_table + static_cast<std::size_t>(id) * msg_row_size, msg_row_size,
+                                         u->team);
         }
         return;
     }
@@ -78,7 +87,11 @@ void pointer_hover_units() {
         msg_post(static_cast<std::int16_t>(text_object + o->kind), gesture_point, player);
         return;
     }
-    // The tile's hint comes with the level's tile-hint table.
+    // The hint of the tile under the pointer.
+    map_probe_x = c.map_x;
+    map_probe_y = c.map_y;
+    if (!map_probe()) return;
+    if (const std::int16_t text = msg_tile_hint_text(map_probe_tile)) msg_post(text, gesture_hint, player);
 }
 
 bool pointer_right_click_info() {

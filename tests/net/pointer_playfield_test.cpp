@@ -9,6 +9,8 @@
 #include "creatures/research.h"
 #include "interface/bscreen.h"
 #include "interface/hand.h"
+#include "interface/msg.h"
+#include "interface/msg_text.h"
 #include "interface/panel.h"
 #include "interface/pointer.h"
 #include "network/cmd.h"
@@ -273,19 +275,55 @@ TEST_F(Playfield, RightClickOrdersNothingWithAnyToolButLandAndWater) {
     EXPECT_EQ(order(0).kind, 3);
 }
 
-TEST_F(Playfield, RightClickInformationNamesTheCreaturesTeam) {
+TEST_F(Playfield, RightClickInformationNamesTheCreaturesTeamAndTheTilesHint) {
+    // Texts 24..27 name another team, its number at column 5.
+    std::vector<std::uint8_t> texts(40 * msg_row_size, 0);
+    for (int id = 24; id < 28; ++id) {
+        std::uint8_t* row = texts.data() + id * msg_row_size;
+        row[0] = 1;
+        row[1] = 5;
+        std::memcpy(row + 2, "Team ? pogglet", 14);
+    }
+    const auto saved_table = session_text_table;
+    const auto saved_rows = session_text_rows;
+    session_text_table = texts.data();
+    session_text_rows = 40;
+    msg_tile_hints = {{100, 30}, {400, 31}};
+    w.map.at(20, 5) = 340;
+
     msg_enabled[0] = 1;
     w.add_unit(1, 100, 100, 2, 9);
     w.add_unit(0, 200, 100, 3, 10);
     frame(105, 105, 2);
     EXPECT_EQ(msg_text[0], 24 + 2);
     EXPECT_EQ(advisor_gesture[0], 3);
+    EXPECT_STREQ(msg_text_of(26), "Team 2 pogglet");
     frame(205, 105, 2);
     EXPECT_EQ(msg_text[0], 20 + 3);
     EXPECT_EQ(advisor_gesture[0], 2);
     add_object(300, 300, object_kind_flying, 1);
     frame(310, 310, 2);
     EXPECT_EQ(msg_text[0], 85 + 2);
+    // Nothing under the pointer but the ground: the hint of its tile.
+    frame(20 * 16 + 3, 5 * 16 + 3, 2);
+    EXPECT_EQ(msg_text[0], 31);
+    EXPECT_EQ(advisor_gesture[0], 9);
+    frame(40, 300, 2);
+    EXPECT_EQ(msg_text[0], 30);
+    // Off the map: no hint.
+    msg_text[0] = 0;
+    frame(600, 100, 2);
+    EXPECT_EQ(msg_text[0], 0);
+    // With advisor messages off nothing is told, and no digit is written.
+    msg_enabled[0] = 0;
+    w.add_unit(3, 400, 100, 1, 11);
+    frame(405, 105, 2);
+    EXPECT_EQ(msg_text[0], 0);
+    EXPECT_STREQ(msg_text_of(25), "Team ? pogglet");
+
+    msg_tile_hints.clear();
+    session_text_table = saved_table;
+    session_text_rows = saved_rows;
 }
 
 TEST_F(Playfield, TheTeamDigitIsWrittenOnlyInsideTheText) {
