@@ -67,25 +67,8 @@ namespace {
 // One piece of the advisor picture at screen position (x, y), clipped to the
 // screen above the view area's bottom.
 void bubble_piece(int sx, int sy, int w, int h, int x, int y) {
-    Image* src = level_advisor_image;
-    if (!src || !src->pixels || !gfx_screen || w <= 0 || h <= 0) return;
-    if (sx < 0 || sy < 0 || sx + w > src->width || sy + h > src->height) return;
-    BlitParams& b = gfx_blit;
-    b.source = src;
-    b.destination = gfx_screen;
-    b.source_stride = src->width;
-    b.destination_stride = gfx_screen->width;
-    b.source_x = static_cast<std::int16_t>(sx);
-    b.source_y = static_cast<std::int16_t>(sy);
-    b.width = static_cast<std::uint16_t>(w);
-    b.height = static_cast<std::uint16_t>(h);
-    b.world_x = static_cast<std::int16_t>(control_current->view_x + x);
-    b.world_y = static_cast<std::int16_t>(control_current->view_y + y);
-    b.clip_left = 0;
-    b.clip_top = 0;
-    b.clip_right = dd_screen_width;
-    b.clip_bottom = std::min(view_area_height, dd_screen_height);
-    if (gfx_clip_blit()) gfx_blit_masked();
+    gfx_blit_piece(level_advisor_image, sx, sy, w, h, x, y, dd_screen_width,
+                   std::min(view_area_height, dd_screen_height), false);
 }
 
 }  // namespace

@@ -149,26 +149,7 @@ namespace {
 
 // Draws a piece of the panel page at screen position (x, y).
 void piece(int sx, int sy, int w, int h, int x, int y, bool opaque) {
-    if (!panel_sheet || !gfx_screen || w <= 0 || h <= 0) return;
-    if (sx < 0 || sy < 0 || sx + w > panel_sheet->width || sy + h > panel_sheet->height) return;
-    BlitParams& b = gfx_blit;
-    b.source = panel_sheet;
-    b.destination = gfx_screen;
-    b.source_stride = panel_sheet->width;
-    b.destination_stride = gfx_screen->width;
-    b.source_x = static_cast<std::int16_t>(sx);
-    b.source_y = static_cast<std::int16_t>(sy);
-    b.width = static_cast<std::uint16_t>(w);
-    b.height = static_cast<std::uint16_t>(h);
-    b.world_x = static_cast<std::int16_t>(control_current->view_x + x);
-    b.world_y = static_cast<std::int16_t>(control_current->view_y + y);
-    b.clip_left = 0;
-    b.clip_top = 0;
-    b.clip_right = dd_screen_width;
-    b.clip_bottom = dd_screen_height;
-    if (!gfx_clip_blit()) return;
-    if (opaque) gfx_blit_opaque();
-    else gfx_blit_masked();
+    gfx_blit_piece(panel_sheet, sx, sy, w, h, x, y, dd_screen_width, dd_screen_height, opaque);
 }
 
 void picture(int index, int x, int y, bool opaque) {

@@ -208,26 +208,9 @@ PanelScreenLock::~PanelScreenLock() {
 }
 
 void panel_blit(Image* sheet, int src_x, int src_y, int w, int h, int x, int y, bool opaque) {
-    if (!sheet || !sheet->pixels || !gfx_screen || !control_current || w <= 0 || h <= 0) return;
-    if (src_x < 0 || src_y < 0 || src_x + w > sheet->width || src_y + h > sheet->height) return;
-    BlitParams& b = gfx_blit;
-    b.source = sheet;
-    b.destination = gfx_screen;
-    b.source_stride = sheet->width;
-    b.destination_stride = gfx_screen->width;
-    b.source_x = static_cast<std::int16_t>(src_x);
-    b.source_y = static_cast<std::int16_t>(src_y);
-    b.width = static_cast<std::uint16_t>(w);
-    b.height = static_cast<std::uint16_t>(h);
-    b.world_x = static_cast<std::int16_t>(control_current->view_x + x);
-    b.world_y = static_cast<std::int16_t>(control_current->view_y + y);
-    b.clip_left = 0;
-    b.clip_top = 0;
-    b.clip_right = static_cast<std::int16_t>(std::min<int>(dd_screen_width, gfx_screen->width));
-    b.clip_bottom = static_cast<std::int16_t>(std::min<int>(dd_screen_height, gfx_screen->height));
-    if (!gfx_clip_blit()) return;
-    if (opaque) gfx_blit_opaque();
-    else gfx_blit_masked();
+    if (!gfx_screen) return;
+    gfx_blit_piece(sheet, src_x, src_y, w, h, x, y, std::min<int>(dd_screen_width, gfx_screen->width),
+                   std::min<int>(dd_screen_height, gfx_screen->height), opaque);
 }
 
 namespace {

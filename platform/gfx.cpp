@@ -90,6 +90,30 @@ inline int clip_blit(int view_x, int view_y) {
 
 int gfx_clip_blit() { return clip_blit(control_current->view_x, control_current->view_y); }
 
+void gfx_blit_piece(Image* sheet, int sx, int sy, int w, int h, int x, int y, int clip_right, int clip_bottom,
+                    bool opaque) {
+    if (!sheet || !sheet->pixels || !gfx_screen || !control_current || w <= 0 || h <= 0) return;
+    if (sx < 0 || sy < 0 || sx + w > sheet->width || sy + h > sheet->height) return;
+    BlitParams& b = gfx_blit;
+    b.source = sheet;
+    b.destination = gfx_screen;
+    b.source_stride = sheet->width;
+    b.destination_stride = gfx_screen->width;
+    b.source_x = static_cast<std::int16_t>(sx);
+    b.source_y = static_cast<std::int16_t>(sy);
+    b.width = static_cast<std::uint16_t>(w);
+    b.height = static_cast<std::uint16_t>(h);
+    b.world_x = static_cast<std::int16_t>(control_current->view_x + x);
+    b.world_y = static_cast<std::int16_t>(control_current->view_y + y);
+    b.clip_left = 0;
+    b.clip_top = 0;
+    b.clip_right = static_cast<std::int16_t>(clip_right);
+    b.clip_bottom = static_cast<std::int16_t>(clip_bottom);
+    if (!gfx_clip_blit()) return;
+    if (opaque) gfx_blit_opaque();
+    else gfx_blit_masked();
+}
+
 int gfx_clip_tile_blit() {
     TileBlitParams& t = gfx_tile_blit;
     if (t.width == 0 || t.height == 0) return 0;

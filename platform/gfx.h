@@ -63,6 +63,12 @@ Image* gfx_image_create(std::uint16_t width, std::uint16_t height, std::uint8_t 
 void gfx_image_free(Image** image);
 // 0 invisible, 1 wholly visible, 2 clipped.
 int gfx_clip_blit();
+// Draws the piece (sx, sy, w, h) of sheet on the screen at (x, y) of the
+// current view, clipped to the screen's top-left and to (clip_right,
+// clip_bottom), exclusive; opaque, or masked (index 0 shows through). A piece
+// that leaves its sheet is not drawn.
+void gfx_blit_piece(Image* sheet, int sx, int sy, int w, int h, int x, int y, int clip_right, int clip_bottom,
+                    bool opaque);
 int gfx_clip_tile_blit();
 void gfx_draw_tile_cells(std::int16_t x_offset, std::int16_t y_offset);
 // 1 (the default): the whole cells of each view row are drawn as one band

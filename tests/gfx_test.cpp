@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -291,4 +293,42 @@ TEST_F(GfxTest, ShadowSetsTheHighBitShearedRight) {
     Image none{nullptr, 32, 16, 8};
     gfx_blit.destination = &none;
     gfx_shadow_masked();
+}
+
+// A piece of a sheet on the screen: placed from the view origin, cut at the
+// given right and bottom edges, masked or opaque, and not drawn at all when
+// it leaves its sheet.
+TEST_F(GfxTest, ScreenPieceIsPlacedFromTheViewCutAndRefusedOffItsSheet) {
+    Pixels sheet(8, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x) sheet.bytes[static_cast<std::size_t>(y * 8 + x)] = x == 1 ? 0 : 40 + y * 8 + x;
+    Pixels screen(16, 8, 7);
+    Image* const saved = gfx_screen;
+    gfx_screen = &screen.image;
+    gfx_lock_per_blit = 0;
+    control_table[0].view_x = 100;
+    control_table[0].view_y = 50;
+    const auto count = [&](std::uint8_t v) { return std::count(screen.bytes.begin(), screen.bytes.end(), v); };
+
+    // Masked: the sheet's column 1 (index 0) leaves the screen's 7.
+    gfx_blit_piece(&sheet.image, 0, 0, 4, 2, 3, 2, 16, 8, false);
+    EXPECT_EQ(screen.at(3, 2), 40);
+    EXPECT_EQ(screen.at(4, 2), 7);
+    EXPECT_EQ(screen.at(6, 3), 51);
+    EXPECT_EQ(count(7), 16 * 8 - 6);
+    // Opaque: index 0 is drawn.
+    gfx_blit_piece(&sheet.image, 0, 0, 4, 2, 3, 2, 16, 8, true);
+    EXPECT_EQ(screen.at(4, 2), 0);
+    // Cut at x 14 and y 5: source column 3 and row 2 of the piece lie beyond.
+    std::fill(screen.bytes.begin(), screen.bytes.end(), 7);
+    gfx_blit_piece(&sheet.image, 4, 0, 4, 4, 11, 2, 14, 5, true);
+    EXPECT_EQ(screen.at(11, 2), 44);
+    EXPECT_EQ(screen.at(13, 4), 62);
+    EXPECT_EQ(count(7), 16 * 8 - 9);
+    // Off the sheet (one column or row too many, or a negative corner): nothing.
+    std::fill(screen.bytes.begin(), screen.bytes.end(), 7);
+    for (const auto& [sx, sy, w, h] : {std::array{5, 0, 4, 2}, std::array{0, 3, 2, 2}, std::array{-1, 0, 2, 2}})
+        gfx_blit_piece(&sheet.image, sx, sy, w, h, 0, 0, 16, 8, true);
+    EXPECT_EQ(count(7), 16 * 8);
+    gfx_screen = saved;
 }

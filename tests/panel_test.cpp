@@ -326,6 +326,9 @@ TEST_F(Panel, ClicksSelectToolsPostHelpAndHoldTheComparison) {
     available[0] = available[1] = 1;
     available[7] = available[9] = 1;
     game_team_unit_count = {10, 20, 5, 0};
+    // No invention waiting for its point (the panel takes no click then).
+    invention_pending_31.fill(0);
+    invention_pending_36_38.fill(0);
     control_table[0].panel_side = 0;
     panel_place();
     struct Case {
