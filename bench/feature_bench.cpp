@@ -38,20 +38,25 @@ bool plain_block(int x, int y) {
 }
 
 // Lays features of the kinds below on a grid over the map until the array
-// is full (or the grid runs out).
+// is full: a first grid, then the same grid shifted into its gaps (a laid
+// feature is no plain ground, so no two overlap).
 void fill_features() {
     static constexpr std::array<int, 13> kinds = {0, 1, 2, 3, 4, 12, 13, 14, 22, 25, 26, 33, 34};
+    static constexpr int shifts[][2] = {{0, 0}, {2, 2}, {0, 2}, {2, 0}, {1, 1}, {3, 3}, {1, 3}, {3, 1}};
     std::size_t k = 0;
-    for (int y = 2; y < map_height - 3 && feature_count() < feature_capacity; y += 4)
-        for (int x = 2; x < map_width - 4 && feature_count() < feature_capacity; x += 5) {
-            if (!plain_block(x, y)) continue;
-            invention_use_x = static_cast<std::int16_t>(x * 16);
-            invention_use_y = static_cast<std::int16_t>(y * 16);
-            map_probe_x = invention_use_x;
-            map_probe_y = invention_use_y;
-            if (!map_probe()) continue;
-            invention_effects[static_cast<std::size_t>(kinds[k++ % kinds.size()])](4);
+    for (const auto& shift : shifts) {
+        for (int y = 2 + shift[1]; y < map_height - 3 && feature_count() < feature_capacity; y += 4) {
+            for (int x = 2 + shift[0]; x < map_width - 4 && feature_count() < feature_capacity; x += 5) {
+                if (!plain_block(x, y)) continue;
+                invention_use_x = static_cast<std::int16_t>(x * 16);
+                invention_use_y = static_cast<std::int16_t>(y * 16);
+                map_probe_x = invention_use_x;
+                map_probe_y = invention_use_y;
+                if (!map_probe()) continue;
+                invention_effects[static_cast<std::size_t>(kinds[k++ % kinds.size()])](4);
+            }
         }
+    }
 }
 
 void BM_tick_spawners_full_features(benchmark::State& state) {
@@ -77,6 +82,7 @@ void BM_tick_spawners_full_features(benchmark::State& state) {
         });
     state.counters["units"] = units;
     state.counters["features"] = features;
+    state.counters["feature_capacity"] = feature_capacity;
     bench::level_end();
 }
 BENCHMARK(BM_tick_spawners_full_features)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -47,6 +47,9 @@ bool active = false;
 bool resync = false;
 int grid_w = 1, grid_h = 1;
 std::array<TeamCells, unit_team_count> team_cells;
+// Per cell: the slots of every team listed there, so that a search passes an
+// empty cell with one look instead of one per team.
+std::vector<std::uint16_t> occupied;
 // The unit being stepped, its team and slot (stepping_team -1: none).
 const UnitRecord* stepping = nullptr;
 int stepping_team = -1, stepping_slot = 0;
@@ -56,11 +59,11 @@ bool pending_overflow = false;  // the lists are built again at each question un
 
 int players() { return level_player_count < unit_team_count ? level_player_count : unit_team_count; }
 
-std::int32_t cell_of(int x, int y) {
-    if (x < 0 || y < 0) return off_grid;
-    const int cx = x >> cell_shift, cy = y >> cell_shift;
-    if (cx >= grid_w || cy >= grid_h) return off_grid;
-    return cy * grid_w + cx;
+inline std::int32_t cell_of(int x, int y) {
+    // A negative coordinate turns into a column or row far past the grid.
+    const unsigned cx = static_cast<unsigned>(x) >> cell_shift, cy = static_cast<unsigned>(y) >> cell_shift;
+    if (cx >= static_cast<unsigned>(grid_w) || cy >= static_cast<unsigned>(grid_h)) return off_grid;
+    return static_cast<std::int32_t>(cy) * grid_w + static_cast<std::int32_t>(cx);
 }
 
 void unlink(TeamCells& tc, int i) {
@@ -68,6 +71,7 @@ void unlink(TeamCells& tc, int i) {
     if (c == off_grid) {
         --tc.off_grid_count;
     } else if (c >= 0) {
+        --occupied[static_cast<std::size_t>(c)];
         const std::int16_t n = tc.next[static_cast<std::size_t>(i)], p = tc.prev[static_cast<std::size_t>(i)];
         if (p != none) tc.next[static_cast<std::size_t>(p)] = n;
         else tc.head[static_cast<std::size_t>(c)] = n;
@@ -82,6 +86,7 @@ void link(TeamCells& tc, int i, std::int32_t c) {
         ++tc.off_grid_count;
         return;
     }
+    ++occupied[static_cast<std::size_t>(c)];
     const std::int16_t h = tc.head[static_cast<std::size_t>(c)];
     tc.next[static_cast<std::size_t>(i)] = h;
     tc.prev[static_cast<std::size_t>(i)] = none;
@@ -93,6 +98,9 @@ void build(int t) {
     TeamCells& tc = team_cells[static_cast<std::size_t>(t)];
     const std::size_t cells = static_cast<std::size_t>(grid_w) * static_cast<std::size_t>(grid_h);
     const std::size_t slots = std::size_t{unit_capacity} + 1;
+    // The team's old entries leave the shared counts.
+    for (const std::int32_t c : tc.cell)
+        if (c >= 0) --occupied[static_cast<std::size_t>(c)];
     tc.head.assign(cells, none);
     if (tc.cell.size() != slots) {
         tc.next.assign(slots, none);
@@ -137,12 +145,16 @@ bool locate(const UnitRecord* p, int& team, int& slot) {
     return false;
 }
 
-// Moves a slot's entry to the cell its record stands in now.
-void move_entry(TeamCells& tc, int i, const UnitRecord& u) {
-    const std::int32_t c = cell_of(u.x, u.y);
-    if (c == tc.cell[static_cast<std::size_t>(i)]) return;
+void relink(TeamCells& tc, int i, std::int32_t c) {
     unlink(tc, i);
     link(tc, i, c);
+}
+
+// Moves a slot's entry to the cell its record stands in now.
+inline void move_entry(TeamCells& tc, int i, const UnitRecord& u) {
+    const std::int32_t c = cell_of(u.x, u.y);
+    if (c != tc.cell[static_cast<std::size_t>(i)]) [[unlikely]]
+        relink(tc, i, c);
 }
 
 void follow_slot(int t, int i, const UnitRecord& u) {
@@ -171,6 +183,14 @@ void sync() {
     else
         follow_all();
     const std::size_t cells = static_cast<std::size_t>(grid_w) * static_cast<std::size_t>(grid_h);
+    if (occupied.size() != cells) {
+        // Another grid: every team's lists are built anew on it.
+        occupied.assign(cells, 0);
+        for (TeamCells& tc : team_cells) {
+            std::fill(tc.cell.begin(), tc.cell.end(), no_cell);
+            tc.dirty = true;
+        }
+    }
     for (int t = 0; t < unit_team_count; ++t) {
         TeamCells& tc = team_cells[static_cast<std::size_t>(t)];
         const UnitRecord* array = t < players() ? unit_arrays[static_cast<std::size_t>(t)] : nullptr;
@@ -181,13 +201,17 @@ void sync() {
         if (resync) {
             // Every listed slot to where its record stands now; the slots
             // from the first free one on leave the lists.
+            const std::int32_t* listed = tc.cell.data();
             for (int i = 0; i < tc.length; ++i) {
-                if (array[i].x == level_free_marker) {
+                const UnitRecord& u = array[i];
+                if (u.x == level_free_marker) [[unlikely]] {
                     for (int j = i; j < tc.length; ++j) unlink(tc, j);
                     tc.length = i;
                     break;
                 }
-                move_entry(tc, i, array[i]);
+                const std::int32_t c = cell_of(u.x, u.y);
+                if (c != listed[i]) [[unlikely]]
+                    relink(tc, i, c);
             }
         }
         // Records written into the free slots after the last one.
@@ -208,10 +232,11 @@ void for_box(int t, int x0, int y0, int x1, int y1, F&& visit) {
     const int cx1 = std::min(grid_w - 1, x1 >> cell_shift), cy1 = std::min(grid_h - 1, y1 >> cell_shift);
     if (x1 < 0 || y1 < 0) return;
     for (int cy = cy0; cy <= cy1; ++cy)
-        for (int cx = cx0; cx <= cx1; ++cx)
-            for (std::int16_t i = tc.head[static_cast<std::size_t>(cy * grid_w + cx)]; i != none;
-                 i = tc.next[static_cast<std::size_t>(i)])
-                visit(static_cast<int>(i));
+        for (int cx = cx0; cx <= cx1; ++cx) {
+            const std::size_t c = static_cast<std::size_t>(cy * grid_w + cx);
+            if (occupied[c] == 0) continue;
+            for (std::int16_t i = tc.head[c]; i != none; i = tc.next[static_cast<std::size_t>(i)]) visit(static_cast<int>(i));
+        }
 }
 
 // ---------------------------------------------------------------- the scans the index stands for
@@ -325,6 +350,7 @@ bool index_pick(const UnitRecord& unit, int start, UnitRecord** out) {
         auto visit_cell = [&](int cx, int cy) {
             if (cx < 0 || cx >= grid_w || cy < 0 || cy >= grid_h) return;
             ++looked;
+            if (occupied[static_cast<std::size_t>(cy * grid_w + cx)] == 0) return;
             if (best) {
                 // The nearest the cell's units can be.
                 const int gx = std::max({0, cx * cell_size - qx, qx - (cx * cell_size + cell_size - 1)});

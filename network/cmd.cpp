@@ -1,5 +1,7 @@
 #include "network/cmd.h"
 
+#include <algorithm>
+
 #include "network/turn.h"
 #include "world/session.h"
 #include "world/tick.h"
@@ -77,7 +79,8 @@ Command cmd_scratch{};
 Command* cmd_duplicate_found = nullptr;
 
 void cmd_list_clear(Command* list, int n) {
-    for (int i = 0; i < n * cmd_list_records; ++i) list[i] = Command{};
+    static const Command empty{};
+    std::fill_n(list, n * cmd_list_records, empty);
 }
 
 Command* cmd_next_free(CommandList& list) {

@@ -318,6 +318,9 @@ void turn_sort(Command* records) {
     const auto period = static_cast<std::uint32_t>(static_cast<std::uint16_t>(turn_period));
     const std::uint32_t t = period == 0 ? game_tick_count : game_tick_count / period;
     for (std::uint32_t p = 0; p < 4; ++p) turn_priority[p] = static_cast<std::uint8_t>((t + p) % 4);
+    // Empty records all compare equal: a buffer without orders stays as it is.
+    if (std::all_of(records, records + turn_buffer_records, [](const Command& c) { return c.kind == cmd_kind_empty; }))
+        return;
     std::stable_sort(records, records + turn_buffer_records,
                      [](const Command& a, const Command& b) { return turn_compare(a, b) < 0; });
 }

@@ -307,17 +307,29 @@ void tile_animate_visible() {
     }
 
     if (!map_cells || control_local_player < 0 || control_local_player >= control_rows) return;
+    // On a tick that steps nothing no cell of the view changes.
+    if (!pattern_set && !water_step && !special_step && !rise_step) return;
     const PlayerControl& view = control_table[control_local_player];
     const int x0 = view.view_x < 0 ? 0 : view.view_x >> 4;
     const int y0 = view.view_y < 0 ? 0 : view.view_y >> 4;
     const int x1 = std::min<int>(x0 + gfx_view_cols + 1, map_width);
     const int y1 = std::min<int>(y0 + gfx_view_rows + 1, map_height);
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            std::uint16_t& c = map_cells[cell_index(x, y)];
+    if (x0 >= x1) return;
+    for (int y = y0; y < y1; ++y) {
+        std::uint16_t* const row = map_cells + cell_index(0, y);
+        const auto& pattern_row = tile_water_pattern[static_cast<std::size_t>(y % 10)];
+        int px = x0 % 10;  // x % 10, kept as x runs
+        if (pattern_set && !special_step && !rise_step) {
+            // Only the water takes the pattern.
+            for (int x = x0; x < x1; ++x, px = px == 9 ? 0 : px + 1)
+                if (is_water(row[x])) row[x] = pattern_row[static_cast<std::size_t>(px)];
+            continue;
+        }
+        for (int x = x0; x < x1; ++x, px = px == 9 ? 0 : px + 1) {
+            std::uint16_t& c = row[x];
             if (is_water(c)) {
                 if (pattern_set) {
-                    c = tile_water_pattern[y % 10][x % 10];
+                    c = pattern_row[static_cast<std::size_t>(px)];
                 } else if (water_step) {
                     int v = c >= 350 ? c - 10 : c;
                     if (++v >= 350) v = 340;
@@ -334,4 +346,5 @@ void tile_animate_visible() {
                 c = static_cast<std::uint16_t>(c - 1);
             }
         }
+    }
 }
