@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -43,13 +44,25 @@ struct Input {
     std::int16_t i16() { return static_cast<std::int16_t>(u8() | u8() << 8); }
 };
 
+// The data folder the input's files are written to: made afresh for the run
+// and removed with everything in it when the run ends.
+struct Folder {
+    fs::path path;
+    Folder() {
+        std::string pattern = (fs::temp_directory_path() / "pog_minimap_fuzz_XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) std::abort();
+        path = pattern;
+        fs::create_directories(path / "PGLS");
+    }
+    ~Folder() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
 const fs::path& folder() {
-    static const fs::path dir = [] {
-        fs::path d = fs::temp_directory_path() / ("pog_minimap_fuzz_" + std::to_string(::getpid()));
-        fs::create_directories(d / "PGLS");
-        return d;
-    }();
-    return dir;
+    static const Folder dir;
+    return dir.path;
 }
 
 void write(const std::string& name, Input& in, std::size_t bytes) {

@@ -26,6 +26,7 @@ std::array<std::uint8_t, 4> minimap_saved{};
 Image* minimap_markers = nullptr;
 Image* minimap_atlas = nullptr;
 Image* minimap_surface = nullptr;
+std::uint32_t minimap_atlas_serial = 0;
 
 namespace {
 
@@ -95,6 +96,7 @@ void minimap_load() {
     // A pool without room for the atlas ends the program through the fatal
     // path with a message naming the request.
     minimap_atlas = gfx_image_create(minimap_atlas_w, minimap_atlas_h, 8, nullptr);
+    ++minimap_atlas_serial;
     minimap_surface = gfx_image_create(minimap_surface_w, minimap_surface_h, 8, nullptr);
     minimap_handle = handle_for_mode();
     // The frame pieces must lie in the panel pieces sheet of this size.
@@ -117,6 +119,7 @@ void minimap_free() {
     gfx_image_free(&minimap_atlas);
     gfx_image_free(&minimap_surface);
     minimap_zoom = 0;
+    ++minimap_atlas_serial;
 }
 
 void minimap_set_zoom(int z) {
@@ -127,6 +130,7 @@ void minimap_set_zoom(int z) {
     const std::uint32_t bytes = minimap_atlas_bytes(z);
     load_exact(name, minimap_atlas->pixels, bytes);
     minimap_mark_atlas(minimap_atlas->pixels, bytes);
+    ++minimap_atlas_serial;
 }
 
 // ---------------------------------------------------------------- window

@@ -31,6 +31,10 @@ extern std::array<std::uint8_t, 4> minimap_saved;
 extern Image* minimap_markers;
 extern Image* minimap_atlas;
 extern Image* minimap_surface;
+// Moves on whenever the atlas's pixels change (load, zoom, free): the picture of
+// the terrain kept between frames is drawn again after it moves. Code that
+// writes atlas pixels any other way moves it too.
+extern std::uint32_t minimap_atlas_serial;
 
 // Codes of the atlas: each is a zoom x zoom block at code x zoom x zoom.
 constexpr int minimap_codes = 2400;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "creatures/building.h"
 #include "creatures/unit.h"
@@ -46,23 +47,23 @@ void put_opaque(const Render& r, int code, int x, int y) {
     for (int j = 0; j < h; ++j, d += surface_w, s += r.z) std::memcpy(d, s, static_cast<std::size_t>(w));
 }
 
-// The block of a code at (x, y), its colours 1..7 moved by colour: through the
-// small team blitter when it lies on the surface, cut at the surface's edges
-// by the same rule otherwise.
+// The block of a code at (x, y), its colours 1..7 moved by colour (the small
+// team blitter's rule), cut at the surface's edges.
 void put_team(const Render& r, int code, int x, int y, std::uint8_t colour) {
     if (!code_drawn(code)) return;
     const int z = r.z;
     if (x >= surface_w || y >= surface_h || x + z <= 0 || y + z <= 0) return;
+    const std::uint8_t* s = block(r, code);
     if (x >= 0 && y >= 0 && x + z <= surface_w && y + z <= surface_h) {
-        gfx_blit.source_stride = static_cast<std::uint32_t>(code * z * z);
-        gfx_blit.destination_stride = static_cast<std::uint32_t>(y * surface_w + x);
-        gfx_blit.width = static_cast<std::uint16_t>(z);
-        gfx_blit.height = static_cast<std::uint16_t>(z);
-        gfx_blit.colour = colour;
-        gfx_blit_team_small();
+        // Wholly on the surface: the small team blitter's rule, in place.
+        std::uint8_t* d = r.surface + static_cast<std::size_t>(y) * surface_w + x;
+        for (int j = 0; j < z; ++j, d += surface_w, s += z)
+            for (int i = 0; i < z; ++i) {
+                const std::uint8_t v = s[i];
+                if (v != 0) d[i] = (v & ~7u) == 0 ? static_cast<std::uint8_t>(v + colour) : v;
+            }
         return;
     }
-    const std::uint8_t* s = block(r, code);
     for (int j = 0; j < z; ++j)
         for (int i = 0; i < z; ++i) {
             const int dx = x + i, dy = y + j;
@@ -85,25 +86,113 @@ bool place(const Render& r, int x, int y, int& sx, int& sy) {
     return true;
 }
 
-void draw_terrain(const Render& r) {
+// The terrain of the shown part: the empty-window colour under it, then each
+// cell's block. It changes only with the map codes, the zoom's atlas or the
+// part shown, so it is kept between frames in a layer of its own together with
+// the codes it was drawn from; a frame compares the codes and draws again only
+// the cells whose code changed, then copies the layer under the moving marks.
+struct TerrainLayer {
+    std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(static_cast<std::size_t>(surface_w * surface_h));
+    std::vector<std::uint16_t> codes;  // rows x cols, as drawn
+    const Image* atlas = nullptr;
+    const std::uint8_t* atlas_pixels = nullptr;
+    std::uint32_t atlas_serial = 0;
+    int z = 0, cell_x = 0, cell_y = 0, cols = 0, rows = 0;
+    bool valid = false;
+};
+
+TerrainLayer& terrain_layer() {
+    static TerrainLayer layer;
+    return layer;
+}
+
+bool terrain_drawn(int code) {
+    return !(code >= minimap_building_first && code <= minimap_building_last) && code < minimap_codes;
+}
+
+// One cell of the layer: the fill, then its block when its code has one; both
+// cut at the surface's right and bottom edges.
+void terrain_cell(const Render& r, std::uint8_t* layer, int code, int col, int row, std::uint8_t fill) {
+    const int z = r.z, x = col * z, y = row * z;
+    const int w = std::min(z, surface_w - x), h = std::min(z, surface_h - y);
+    std::uint8_t* d = layer + static_cast<std::size_t>(y) * surface_w + x;
+    if (!terrain_drawn(code)) {
+        for (int j = 0; j < h; ++j, d += surface_w) std::memset(d, fill, static_cast<std::size_t>(w));
+        return;
+    }
+    const std::uint8_t* s = block(r, code);
+    for (int j = 0; j < h; ++j, d += surface_w, s += z) std::memcpy(d, s, static_cast<std::size_t>(w));
+}
+
+// The whole layer, as the first frame of a shown part draws it.
+void terrain_draw_all(const Render& r, TerrainLayer& t, std::uint8_t fill) {
     const int z = r.z;
+    std::uint8_t* layer = t.pixels.data();
+    const int fill_w = std::min(r.cols * z, surface_w), fill_h = std::min(r.rows * z, surface_h);
+    for (int y = 0; y < fill_h; ++y)
+        std::memset(layer + static_cast<std::size_t>(y) * surface_w, fill, static_cast<std::size_t>(fill_w));
     for (int row = 0; row < r.rows; ++row) {
         const std::uint16_t* cells = map_cells + map_row_offsets[r.cell_y + row] + r.cell_x;
-        std::uint8_t* d = r.surface + static_cast<std::size_t>(row * z) * surface_w;
+        std::uint16_t* seen = t.codes.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(r.cols);
+        std::memcpy(seen, cells, static_cast<std::size_t>(r.cols) * sizeof *cells);
+        std::uint8_t* d = layer + static_cast<std::size_t>(row * z) * surface_w;
         if (z == 1) {
-            for (int col = 0; col < r.cols; ++col) {
-                const int code = cells[col];
-                if ((code >= minimap_building_first && code <= minimap_building_last) || code >= minimap_codes)
-                    continue;
-                d[col] = r.atlas[code];
-            }
+            for (int col = 0; col < r.cols; ++col)
+                if (terrain_drawn(cells[col])) d[col] = r.atlas[cells[col]];
             continue;
         }
-        for (int col = 0; col < r.cols; ++col) {
-            const int code = cells[col];
-            if ((code >= minimap_building_first && code <= minimap_building_last) || code >= minimap_codes) continue;
-            put_opaque(r, code, col * z, row * z);
+        for (int col = 0; col < r.cols; ++col)
+            if (terrain_drawn(cells[col])) put_opaque(r, cells[col], col * z, row * z);
+    }
+}
+
+void draw_terrain(const Render& r) {
+    TerrainLayer& t = terrain_layer();
+    const std::uint8_t fill = r.atlas[static_cast<std::size_t>(minimap_code_fill * r.z * r.z)];
+    const bool same = t.valid && t.atlas == minimap_atlas && t.atlas_pixels == r.atlas && t.atlas_serial == minimap_atlas_serial && t.z == r.z &&
+                      t.cell_x == r.cell_x && t.cell_y == r.cell_y && t.cols == r.cols && t.rows == r.rows;
+    if (!same) {
+        t.valid = false;
+        t.codes.resize(static_cast<std::size_t>(r.cols) * static_cast<std::size_t>(r.rows));
+        Render onto = r;
+        onto.surface = t.pixels.data();
+        terrain_draw_all(onto, t, fill);
+        t.atlas = minimap_atlas;
+        t.atlas_pixels = r.atlas;
+        t.atlas_serial = minimap_atlas_serial;
+        t.z = r.z;
+        t.cell_x = r.cell_x;
+        t.cell_y = r.cell_y;
+        t.cols = r.cols;
+        t.rows = r.rows;
+        t.valid = true;
+    } else {
+        // Four codes at a time; a group that differs is drawn again cell by
+        // cell.
+        for (int row = 0; row < r.rows; ++row) {
+            const std::uint16_t* cells = map_cells + map_row_offsets[r.cell_y + row] + r.cell_x;
+            std::uint16_t* seen = t.codes.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(r.cols);
+            for (int col = 0; col < r.cols; col += 4) {
+                const int n = std::min(4, r.cols - col);
+                if (n == 4) {
+                    std::uint64_t a, b;
+                    std::memcpy(&a, seen + col, sizeof a);
+                    std::memcpy(&b, cells + col, sizeof b);
+                    if (a == b) continue;
+                }
+                for (int k = col; k < col + n; ++k) {
+                    if (seen[k] == cells[k]) continue;
+                    seen[k] = cells[k];
+                    terrain_cell(r, t.pixels.data(), cells[k], k, row, fill);
+                }
+            }
         }
+    }
+    // The layer under this frame's marks.
+    const int fill_w = std::min(r.cols * r.z, surface_w), fill_h = std::min(r.rows * r.z, surface_h);
+    for (int y = 0; y < fill_h; ++y) {
+        const std::size_t at = static_cast<std::size_t>(y) * surface_w;
+        std::memcpy(r.surface + at, t.pixels.data() + at, static_cast<std::size_t>(fill_w));
     }
 }
 
@@ -225,13 +314,6 @@ void minimap_render() {
     // The cells must start on the surface.
     r.cols = std::min(r.cols, (surface_w + z - 1) / z);
     r.rows = std::min(r.rows, (surface_h + z - 1) / z);
-
-    // Cells the terrain pass skips show the empty window colour, not what an
-    // earlier frame left there.
-    const std::uint8_t fill = r.atlas[static_cast<std::size_t>(minimap_code_fill * z * z)];
-    const int fill_w = std::min(r.cols * z, surface_w), fill_h = std::min(r.rows * z, surface_h);
-    for (int y = 0; y < fill_h; ++y)
-        std::memset(r.surface + static_cast<std::size_t>(y) * surface_w, fill, static_cast<std::size_t>(fill_w));
 
     gfx_blit.destination = surface;
     gfx_blit.source = minimap_atlas;

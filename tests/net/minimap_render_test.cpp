@@ -2,6 +2,7 @@
 // things, special objects and the players' views.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -187,4 +188,112 @@ TEST_F(MinimapRender, EachPassDrawsItsBlocksRecolouredAndTheViewsLoseBit7) {
         {16, 0, 0xEE, "outside the shown part nothing is drawn"},
     };
     for (const Case& k : checks) EXPECT_EQ(at(k.x, k.y), k.want) << k.what;
+}
+
+namespace {
+
+// A larger map than the window at the greater zooms, with an atlas whose every
+// pixel differs, so that a cell drawn late, at the wrong place or not at all
+// shows.
+struct MinimapTerrain : ::testing::Test {
+    TestMap map{83, 70};
+    Pixels atlas{minimap_atlas_w, minimap_atlas_h};
+    Pixels surface{minimap_surface_w, minimap_surface_h};
+    PlayerControl saved_rows[4];
+    Keep<Image*> k1{minimap_atlas}, k2{minimap_surface};
+    Keep<std::uint8_t> k3{minimap_zoom};
+    Keep<Building*> k4{building_array};
+    Keep<std::array<UnitRecord*, unit_team_count>> k5{unit_arrays};
+    Keep<Thing*> k6{thing_pool};
+    Keep<SpecialObject*> k7{object_pool};
+    Keep<std::array<std::uint8_t, 4>> k8{net_player_active};
+    Keep<BlitParams> k9{gfx_blit};
+
+    void SetUp() override {
+        for (int p = 0; p < 4; ++p) saved_rows[p] = control_table[p];
+        for (PlayerControl& c : control_table) c = {};
+        control_current = &control_table[0];
+        control_local_player = 0;
+        building_array = nullptr;
+        unit_arrays = {};
+        thing_pool = nullptr;
+        object_pool = nullptr;
+        net_player_active = {1, 0, 0, 0};
+        for (std::size_t i = 0; i < atlas.bytes.size(); ++i)
+            atlas.bytes[i] = static_cast<std::uint8_t>(10 + (i * 7 + i / 13) % 240);
+        minimap_atlas = &atlas.image;
+        minimap_surface = &surface.image;
+        ++minimap_atlas_serial;
+        for (int y = 0; y < 70; ++y)
+            for (int x = 0; x < 83; ++x) map.at(x, y) = static_cast<std::uint16_t>((x * 31 + y * 17) % 360);
+        PlayerControl& c = control_table[0];
+        c.view_w = 640;
+        c.view_h = 448;
+        c.overview_w = 320;
+        c.overview_h = 240;
+        zoom(1);
+    }
+    void TearDown() override {
+        for (int p = 0; p < 4; ++p) control_table[p] = saved_rows[p];
+        ++minimap_atlas_serial;
+    }
+    void zoom(int z) {
+        minimap_zoom = static_cast<std::uint8_t>(z);
+        ++minimap_atlas_serial;
+    }
+
+    // The picture drawn from what the last frames kept, and the picture drawn
+    // afresh, from the same surface.
+    void expect_as_fresh(const char* what) {
+        SCOPED_TRACE(what);
+        minimap_shown_part();
+        const std::vector<std::uint8_t> before = surface.bytes;
+        minimap_render();
+        const std::vector<std::uint8_t> kept = surface.bytes;
+        surface.bytes = before;
+        ++minimap_atlas_serial;
+        minimap_render();
+        const auto diff = std::mismatch(kept.begin(), kept.end(), surface.bytes.begin());
+        const long at = diff.first - kept.begin();
+        EXPECT_TRUE(diff.first == kept.end())
+            << "first difference at (" << at % minimap_surface_w << ", " << at / minimap_surface_w << ")";
+    }
+};
+
+}  // namespace
+
+TEST_F(MinimapTerrain, KeptTerrainIsWhatAFreshRenderDrawsAfterTileWritesZoomsResizesAndMoves) {
+    expect_as_fresh("first frame");
+    expect_as_fresh("nothing changed");
+    // Writes: a plain code, a building tile and a code past the atlas (both
+    // show the fill), a cell in the last, short group of four of a row, and
+    // the last cell shown.
+    map.at(0, 0) = 7;
+    map.at(5, 3) = 400;
+    map.at(6, 3) = 2500;
+    map.at(82, 10) = 11;
+    map.at(82, 69) = 12;
+    expect_as_fresh("tiles written");
+    map.at(5, 3) = 8;
+    map.at(6, 3) = 9;
+    expect_as_fresh("skipped codes written back");
+    // At zoom 5 the shown part is cut at the window's right and bottom.
+    zoom(5);
+    expect_as_fresh("zoom 5");
+    map.at(60, 45) = 13;
+    map.at(63, 47) = 14;
+    expect_as_fresh("tiles written at zoom 5, in the cells cut by the window");
+    control_table[0].overview_w = 97;
+    control_table[0].overview_h = 41;
+    expect_as_fresh("smaller window");
+    control_table[0].view_x = 640;
+    control_table[0].view_y = 320;
+    expect_as_fresh("main view moved");
+    zoom(3);
+    control_table[0].overview_w = 320;
+    control_table[0].overview_h = 240;
+    expect_as_fresh("zoom 3, largest window");
+    // A level of the same size with other codes in the same place.
+    TestMap other{83, 70, 21};
+    expect_as_fresh("another map");
 }
