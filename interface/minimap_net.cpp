@@ -49,9 +49,15 @@ void put_opaque(const Render& r, int code, int x, int y) {
 
 // The block of a code at (x, y), its colours 1..7 moved by colour (the small
 // team blitter's rule), cut at the surface's edges.
-void put_team(const Render& r, int code, int x, int y, std::uint8_t colour) {
+inline void put_team(const Render& r, int code, int x, int y, std::uint8_t colour) {
     if (!code_drawn(code)) return;
     const int z = r.z;
+    if (z == 1) {
+        if (x < 0 || y < 0 || x >= surface_w || y >= surface_h) return;
+        const std::uint8_t v = r.atlas[code];
+        if (v != 0) r.surface[y * surface_w + x] = (v & ~7u) == 0 ? static_cast<std::uint8_t>(v + colour) : v;
+        return;
+    }
     if (x >= surface_w || y >= surface_h || x + z <= 0 || y + z <= 0) return;
     const std::uint8_t* s = block(r, code);
     if (x >= 0 && y >= 0 && x + z <= surface_w && y + z <= surface_h) {
@@ -124,6 +130,18 @@ void terrain_cell(const Render& r, std::uint8_t* layer, int code, int col, int r
     for (int j = 0; j < h; ++j, d += surface_w, s += z) std::memcpy(d, s, static_cast<std::size_t>(w));
 }
 
+// A row of n bytes between two buffers: 32 at a time, the last 32 ending at
+// the row's end.
+inline void copy_row(std::uint8_t* __restrict d, const std::uint8_t* __restrict s, int n) {
+    if (n < 32) {
+        std::memcpy(d, s, static_cast<std::size_t>(n));
+        return;
+    }
+    int x = 0;
+    for (; x + 32 <= n; x += 32) std::memcpy(d + x, s + x, 32);
+    if (x < n) std::memcpy(d + n - 32, s + n - 32, 32);
+}
+
 // The whole layer, as the first frame of a shown part draws it.
 void terrain_draw_all(const Render& r, TerrainLayer& t, std::uint8_t fill) {
     const int z = r.z;
@@ -167,11 +185,13 @@ void draw_terrain(const Render& r) {
         t.rows = r.rows;
         t.valid = true;
     } else {
-        // Four codes at a time; a group that differs is drawn again cell by
-        // cell.
+        // A row that differs is looked at four codes at a time, and a group
+        // that differs is drawn again cell by cell.
+        const std::size_t row_bytes = static_cast<std::size_t>(r.cols) * sizeof(std::uint16_t);
         for (int row = 0; row < r.rows; ++row) {
             const std::uint16_t* cells = map_cells + map_row_offsets[r.cell_y + row] + r.cell_x;
             std::uint16_t* seen = t.codes.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(r.cols);
+            if (std::memcmp(seen, cells, row_bytes) == 0) continue;
             for (int col = 0; col < r.cols; col += 4) {
                 const int n = std::min(4, r.cols - col);
                 if (n == 4) {
@@ -192,7 +212,7 @@ void draw_terrain(const Render& r) {
     const int fill_w = std::min(r.cols * r.z, surface_w), fill_h = std::min(r.rows * r.z, surface_h);
     for (int y = 0; y < fill_h; ++y) {
         const std::size_t at = static_cast<std::size_t>(y) * surface_w;
-        std::memcpy(r.surface + at, t.pixels.data() + at, static_cast<std::size_t>(fill_w));
+        copy_row(r.surface + at, t.pixels.data() + at, fill_w);
     }
 }
 
