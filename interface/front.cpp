@@ -53,9 +53,11 @@ Image* load_image(std::uint16_t w, std::uint16_t h, const char* name) {
     return image;
 }
 
+}  // namespace
+
 // The main font's glyph image replaced by a picture of the same layout; its
 // glyph table is FSIZE640 with 40-pixel lines.
-void load_main_font(const char* picture) {
+void front_load_main_font(const char* picture) {
     Font& f = session_font_main;
     if (!f.image) f.image = gfx_image_create(640, 160, 8, nullptr);
     if (!f.glyphs) f.glyphs = pool_alloc_array<GlyphEntry>(font_glyph_count);
@@ -64,14 +66,20 @@ void load_main_font(const char* picture) {
     f.line_height = 40;
 }
 
-void load_level_order() {
-    // The network edition's order; the single-player edition chooses its own
-    // order file once its front end is built.
-    const char* name = "WNETCONV";
+void front_load_level_order(const char* name) {
     std::uint8_t bytes[front_level_order_size];
     load_exact(name, bytes, sizeof bytes);
     front_level_order_read(bytes);
 }
+
+void front_load_map_picture(int world, const char* name) {
+    if (world < 0 || world >= front_worlds) return;
+    Image*& image = front_map_images[static_cast<std::size_t>(world)];
+    gfx_image_free(&image);
+    image = load_image(144, 3456, name);
+}
+
+namespace {
 
 // The message texts the end-of-level screen shows.
 const char* front_message(int id) { return msg_text_of(id); }
@@ -230,20 +238,19 @@ void front_draw_text(int x, int y, const char* text, int w) {
 
 // ---------------------------------------------------------------- the machine
 
-void front_load() {
+void front_load_files(const char* level_order, const char* const map_pictures[5]) {
     front_loaded = 1;
     data_loading_screen_begin();
     front_screen_geometry();
 
     front_page_image = load_image(640, 1208, "FRNTPAGE");
     front_sprite_image = load_image(128, 1536, "FRNTPOGG");
-    load_main_font("FRNTFONT");
+    front_load_main_font("FRNTFONT");
     load_exact("FENDP", front_palette, sizeof front_palette);
     for (int w = 0; w < front_worlds; ++w) {
         const int set = front_world_sets[w];
         char name[16];
-        std::snprintf(name, sizeof name, "LV%dNETMP", set);
-        front_map_images[static_cast<std::size_t>(w)] = load_image(144, 3456, name);
+        front_load_map_picture(w, map_pictures[w]);
         std::snprintf(name, sizeof name, "LV%dGLOBS", set);
         front_globe_images[static_cast<std::size_t>(w)] = load_image(96, 3456, name);
         std::snprintf(name, sizeof name, "LV%dFENDP", set);
@@ -251,7 +258,7 @@ void front_load() {
         // Colours 0..159 are the front end's own on every world.
         std::memcpy(front_world_palettes[w], front_palette, 480);
     }
-    load_level_order();
+    front_load_level_order(level_order);
 
     profile_load_players();
 
@@ -265,7 +272,7 @@ void front_load() {
     host_log("front: loaded");
 }
 
-void front_free() {
+void front_free_resources() {
     front_loaded = 0;
     gfx_image_free(&front_page_image);
     gfx_image_free(&front_sprite_image);
@@ -278,20 +285,22 @@ void front_free() {
     for (int s = 0; s < profile_slots; ++s) profile_table[static_cast<std::size_t>(s)] = profile_default_row(s);
 }
 
-#if POG_EDITION_SOLO
+#if !POG_EDITION_SOLO
 
-// The single-player edition plays its first level until its own front end
-// (player selection, its level order and progress file, no results table)
-// is built: at the first entry and again after every level.
-void front_run(std::uint8_t start) {
-    front_state = start;
-    if (start == 0 || start == front_state_play || start > front_state_quit) return;
-    level_number = 1;
-    front_state = front_state_play;
-    host_log("front: level %u chosen", static_cast<unsigned>(level_number));
+// The network edition's forms of the machine; the single-player edition's
+// are in solo/front.cpp.
+
+void front_load() {
+    char names[front_worlds][16];
+    const char* pictures[front_worlds];
+    for (int w = 0; w < front_worlds; ++w) {
+        std::snprintf(names[w], sizeof names[w], "LV%dNETMP", front_world_sets[w]);
+        pictures[w] = names[w];
+    }
+    front_load_files("WNETCONV", pictures);
 }
 
-#else
+void front_free() { front_free_resources(); }
 
 namespace {
 
@@ -348,20 +357,26 @@ void front_run(std::uint8_t start) {
 
 // ---------------------------------------------------------------- screens
 
-void front_end_of_level() {
+void front_end_picture() {
     host_log("front: end-of-level picture, outcome %u", static_cast<unsigned>(front_level_outcome));
-    load_main_font("WINLOSFT");
+    front_load_main_font("WINLOSFT");
     if (front_level_outcome == 0)
         congratulations();
     else
         outcome_picture(front_level_outcome == 1);
     music_stop();
+}
+
 #if !POG_EDITION_SOLO
+
+void front_end_of_level() {
+    front_end_picture();
     net_start_sync();
-#endif
-    load_main_font("FRNTFONT");
+    front_load_main_font("FRNTFONT");
     front_state = front_state_choose;
 }
+
+#endif
 
 void front_results() {
 #if POG_EDITION_SOLO
@@ -371,7 +386,7 @@ void front_results() {
     Image* back = load_image(640, 544, "BACKEND");
     std::array<std::uint8_t, 768> palette{};
     load_exact("BACKENDP", palette.data(), palette.size());
-    load_main_font("BACKFONT");
+    front_load_main_font("BACKFONT");
     front_screen_geometry();
     front_clear_twice();
     front_wait_buttons_up();
@@ -401,7 +416,7 @@ void front_results() {
     }
     pal_fade_out(10);
     gfx_image_free(&back);
-    load_main_font("FRNTFONT");
+    front_load_main_font("FRNTFONT");
     front_state = session_frontend_request == 1 ? front_state_choose : front_state_end_picture;
 #endif
 }

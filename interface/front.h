@@ -42,6 +42,31 @@ void front_results();
 // Choose, create or delete a player profile; state 2 to go on, 6 to quit.
 void front_player_select();
 
+// Steps of the screens shared by both editions' forms of the machine.
+// front_load with the edition's level-order file and level pictures (one
+// name per world): the loading screen, the pictures, fonts and palettes, the
+// level order, the players file, the pointer; menu items 106 and 103 greyed.
+void front_load_files(const char* level_order, const char* const map_pictures[5]);
+// Reads the level-order file into front_level_order (exactly 125 bytes).
+void front_load_level_order(const char* name);
+// (Re)loads world w's strip of level pictures.
+void front_load_map_picture(int world, const char* name);
+// front_free's work: every front-end picture, palette and the players table.
+void front_free_resources();
+// The end-of-level picture by front_level_outcome and its tune, up to the
+// music stopping.
+void front_end_picture();
+// The main font's glyph picture replaced (FRNTFONT, WINLOSFT, BACKFONT); the
+// glyph table is FSIZE640 with 40-pixel lines.
+void front_load_main_font(const char* picture);
+// The level map once its progress file is read: the first playable level,
+// the fades, every frame until play or quit, the fade out, the hidden names
+// and the commit. Ends with front_state 5 (level_number set) or 6.
+void front_level_map();
+// The runtime clock (hundredths of a second) when the level map was last set
+// up.
+extern std::uint32_t front_map_clock;
+
 // Shared pieces of the screens.
 // Waits until no mouse button is down.
 void front_wait_buttons_up();

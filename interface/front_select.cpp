@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/host.h"
+#include "host/host_clock.h"
 #include "interface/control.h"
 #include "interface/front.h"
 #include "interface/front_map.h"
@@ -79,12 +80,23 @@ void animate_buttons() {
 
 }  // namespace
 
+std::uint32_t front_map_clock = 0;
+
+#if !POG_EDITION_SOLO
+
+// The network edition's level map plays from the shared progress; the
+// single-player edition's form is in solo/front.cpp.
 void front_level_select() {
     front_screen_geometry();
     front_clear_twice();
-    // The network edition's shared progress (the single-player edition loads
-    // the chosen player's own file here).
     progress_load_net();
+    front_level_map();
+}
+
+#endif
+
+void front_level_map() {
+    front_screen_geometry();
     front_level_first_playable();
     front_wait_buttons_up();
     const int w = front_world >= 0 && front_world < front_worlds ? front_world : 0;
@@ -94,6 +106,7 @@ void front_level_select() {
     int start_fade = 0;
     front_frame = 0;
     win_set_menu_item(104, 1);
+    front_map_clock = host_clock_hundredths();
     host_log("front: level map, world %d slot %d", front_world, front_slot);
 
     bool play = false;

@@ -125,6 +125,10 @@ void progress_create_all_open(const char* name) {
     progress_save(name);
 }
 
+#if !POG_EDITION_SOLO
+
+// The single-player edition's form (the chosen player's own file) is in
+// solo/front.cpp.
 void progress_load_net() {
     std::snprintf(progress_file_name, sizeof progress_file_name, "%s", "glinet");
     progress_create_net(progress_file_name);
@@ -138,3 +142,5 @@ void progress_load_net() {
     open_range(150, 179, progress_open);
     progress_save(progress_file_name);
 }
+
+#endif

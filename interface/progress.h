@@ -64,5 +64,7 @@ void progress_create_default(const char* name);
 void progress_create_net(const char* name);
 // Every level completed, the extra levels 120..149 open; written as name.PGL.
 void progress_create_all_open(const char* name);
-// The shared network progress: "glinet", made once, then read.
+// The level map's progress: in the network edition the shared "glinet", made
+// once, then read; in the single-player edition the selected player's own
+// file.
 void progress_load_net();

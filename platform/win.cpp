@@ -1,5 +1,6 @@
 #include "platform/win.h"
 
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -406,8 +407,22 @@ int win_ask_save() {
     return answer;
 }
 
-// Neither program has a menu bar on this host yet, so there is no item to set.
-void win_set_menu_item(int, int) {}
+namespace {
+
+// The menu items' states by id (0 never set, 1 enabled, 2 greyed): the menu
+// bar shows them and dispatches no greyed item.
+std::array<std::uint8_t, win_menu_item_ids> menu_item_states{};
+
+}  // namespace
+
+void win_set_menu_item(int id, int state) {
+    if (id < 0 || id >= win_menu_item_ids || (state != 1 && state != 2)) return;
+    menu_item_states[static_cast<std::size_t>(id)] = static_cast<std::uint8_t>(state);
+}
+
+int win_menu_item_state(int id) {
+    return id >= 0 && id < win_menu_item_ids ? menu_item_states[static_cast<std::size_t>(id)] : 0;
+}
 
 namespace {
 

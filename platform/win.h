@@ -66,8 +66,12 @@ void win_menu_command(int id, HostWindow* window);
 int win_confirm_quit();
 // 6 yes, 7 no, 2 cancel.
 int win_ask_save();
-// State 1 enables, 2 greys the menu item; without a menu nothing happens.
+// State 1 enables, 2 greys the menu item. The state of each item is kept
+// (ids below win_menu_item_ids): win_menu_item_state gives it, 0 for an item
+// never set.
+constexpr int win_menu_item_ids = 128;
 void win_set_menu_item(int id, int state);
+int win_menu_item_state(int id);
 void win_menu_load_game();
 void win_menu_save_game();
 

@@ -2,6 +2,7 @@
 // level order (skipped entries, reachable extra levels, empty worlds).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "interface/control.h"
@@ -266,6 +267,43 @@ TEST(FrontDisc, TheNetworkLevelOrderNamesTheOpenNetworkLevels) {
     front_level_order = saved;
 }
 
+TEST(FrontDisc, TheSinglePlayerOrdersNameLevelsOnTheDiscAndStartAlike) {
+    const auto disc = std::filesystem::path(POG_TEST_DATA_DIR) / "disc";
+    const auto saved = front_level_order;
+    auto level_files = [&](int e) {
+        for (const char* f : {"LEVEL%03d.PGL", "LSD%03d.PGL"}) {
+            char name[32];
+            std::snprintf(name, sizeof name, f, e + 1);
+            EXPECT_TRUE(std::filesystem::exists(disc / "LVL" / name)) << name;
+        }
+    };
+    std::array<std::array<std::uint8_t, front_level_order_size>, 2> orders{};
+    for (int x = 0; x < 2; ++x) {
+        ASSERT_TRUE(front_level_order_read(read_file(disc / "PGLS" / (x ? "EXTCONV.PGL" : "WINCONV.PGL"))));
+        orders[static_cast<std::size_t>(x)] = front_level_order;
+        bool extra = false;
+        for (int w = 0; w < front_worlds; ++w) {
+            EXPECT_EQ(front_entry(w, 24), 200);
+            EXPECT_NE(front_entry(w, 0), 200);
+            for (int s = 0; s < 25; ++s) {
+                const int e = front_entry(w, s);
+                extra |= e >= 120 && e <= 129;
+                if (e < 200) level_files(e);
+            }
+        }
+        EXPECT_TRUE(extra);
+    }
+    // A new player's first level is the same in both orders; the extended
+    // one adds levels to the world of graphics set 1 (world 0) alone.
+    EXPECT_EQ(orders[0][0], orders[1][0]);
+    EXPECT_NE(std::count(orders[1].begin(), orders[1].begin() + 25, 200),
+              std::count(orders[0].begin(), orders[0].begin() + 25, 200));
+    EXPECT_TRUE(std::equal(orders[0].begin() + 25, orders[0].end(), orders[1].begin() + 25));
+    // The hidden levels some player names lead to.
+    for (int e = 100; e < 105; ++e) level_files(e);
+    front_level_order = saved;
+}
+
 TEST(FrontDisc, ThePicturesHaveTheirSizesAndTheWorldsTintTheirGlobes) {
     const auto pgls = std::filesystem::path(POG_TEST_DATA_DIR) / "disc" / "PGLS";
     auto size_of = [&](const std::string& name) { return std::filesystem::file_size(pgls / (name + ".PGL")); };
@@ -277,6 +315,7 @@ TEST(FrontDisc, ThePicturesHaveTheirSizesAndTheWorldsTintTheirGlobes) {
         }
         EXPECT_EQ(size_of("LV" + n + "FENDP"), 768u);
         EXPECT_EQ(size_of("LV" + n + "NETMP"), 144u * 3456);
+        EXPECT_EQ(size_of("LV" + n + "MINIS"), 144u * 3456);
         // Every globe pixel is transparent or one of the world's own colours,
         // so each world's palette gives its globe its look.
         const auto globe = read_file(pgls / ("LV" + n + "GLOBS.PGL"));

@@ -33,7 +33,9 @@
 #include "tools/pogdata/disc.h"
 #include "world/level.h"
 #include "world/session.h"
-#if !POG_EDITION_SOLO
+#if POG_EDITION_SOLO
+#include "solo/front.h"
+#else
 #include "network/cmd_exec.h"
 #include "network/net.h"
 #endif
@@ -91,11 +93,11 @@ private:
 std::vector<std::uint8_t> disc_file(const char* name) { return read_file(disc_dir / "PGLS" / (std::string(name) + ".PGL")); }
 
 // The pixels of a w-wide row at (x, y) of the screen and of a source image.
-std::vector<std::uint8_t> screen_row(int x, int y, int w) {
+[[maybe_unused]] std::vector<std::uint8_t> screen_row(int x, int y, int w) {
     const std::uint8_t* p = gfx_screen->pixels + y * gfx_screen->width + x;
     return {p, p + w};
 }
-std::vector<std::uint8_t> image_row(const std::vector<std::uint8_t>& image, int width, int x, int y, int w) {
+[[maybe_unused]] std::vector<std::uint8_t> image_row(const std::vector<std::uint8_t>& image, int width, int x, int y, int w) {
     const auto* p = image.data() + y * width + x;
     return {p, p + w};
 }
@@ -159,7 +161,8 @@ TEST_F(Front, LoadReadsTheDiscAndMakesThePlayersFile) {
         // Colours 0..159 of every world are the front end's own.
         EXPECT_EQ(std::memcmp(front_world_palettes[w], front_palette, 480), 0) << w;
     }
-    EXPECT_EQ(front_level_order[0], 150);
+    // The edition's level order: network play's starts with level 150.
+    EXPECT_EQ(front_level_order[0], POG_EDITION_SOLO ? 0 : 150);
     EXPECT_EQ(read_file("PLAYERS.PGL").size(), profile_file_size);
     EXPECT_EQ(front_pointer_x, 320);
     EXPECT_EQ(session_font_main.line_height, 40);
@@ -169,6 +172,9 @@ TEST_F(Front, LoadReadsTheDiscAndMakesThePlayersFile) {
     EXPECT_EQ(front_map_images[4], nullptr);
 }
 
+#if !POG_EDITION_SOLO
+
+// The network edition's level map on the shared progress "glinet".
 TEST_F(Front, TheLevelMapStepsOverAGapAndPlaysTheSelectedLevel) {
     front_load();
     // World 0 of the disc: 150, 151, a gap, 152. Next level twice, then play.
@@ -228,6 +234,8 @@ TEST_F(Front, ALevelAtTheLastSlotShowsNoPictureFromPastTheStrip) {
     for (const int y : {176 + 10, 176 + 70, 176 + 130})
         EXPECT_EQ(screen_row(248, y, 144), image_row(page, 640, 248, 480 + y, 144)) << y;
 }
+
+#endif
 
 TEST_F(Front, PlayerSelectionCreatesChoosesAndDeletesAProfile) {
     front_load();
@@ -344,6 +352,154 @@ TEST_F(Front, TheHostsLevelSettingClosesTheMapAtOnce) {
         front_run(s);
         EXPECT_EQ(front_loaded, 0);
     }
+}
+
+#endif
+
+#if POG_EDITION_SOLO
+
+namespace {
+
+// A players file with slot 0 in use by `name`, and its progress file with
+// level 0 open and `level` in `state`.
+void write_player(const char* name) {
+    std::array<PlayerProfile, profile_slots> table{};
+    for (int s = 0; s < profile_slots; ++s) table[static_cast<std::size_t>(s)] = profile_default_row(s);
+    std::snprintf(table[0].name.data(), table[0].name.size(), "%s", name);
+    table[0].free_flag = 0;
+    write_file(std::filesystem::current_path() / "PLAYERS.PGL", profile_serialize(table));
+}
+
+// The frames front_load takes on the headless clock (its loading screen), so
+// that input for a whole stay begins once the front end is up.
+int load_frames() {
+    const std::uint64_t t0 = host_clock_micros();
+    front_load();
+    front_free();
+    return static_cast<int>((host_clock_micros() - t0) / 16667) + 10;
+}
+
+void write_progress(int level, std::uint8_t state) {
+    std::array<LevelProgress, progress_levels> t{};
+    for (auto& row : t) {
+        row.state = progress_locked;
+        for (auto& inv : row.inventions) inv.fill(0xFF);
+    }
+    t[0].state = progress_open;
+    t[static_cast<std::size_t>(level)].state = state;
+    write_file(std::filesystem::current_path() / "GLI0.PGL", progress_serialize(t));
+}
+
+}  // namespace
+
+TEST_F(Front, TheChosenPlayersProgressPicksTheLevelOrderAndWorldPictures) {
+    write_player("Anna");
+    solo_extended_levels = 0;
+    struct Case {
+        int level;
+        std::uint8_t state;
+        bool extended;
+    };
+    // In turn, so the order is changed both ways while the front end is up:
+    // only a level below 100 completed in this edition's way extends it.
+    for (const Case c : {Case{5, progress_completed_solo, true}, Case{150, progress_completed_solo, false},
+                         Case{99, progress_completed_solo, true}, Case{5, progress_completed, false}}) {
+        SCOPED_TRACE(c.level * 100 + c.state);
+        write_progress(c.level, c.state);
+        win_set_menu_item(104, 2);
+        win_set_menu_item(105, 2);
+        front_load();
+        front_profile_index = 0;
+        Input().wait(30).to(64, 416).click().load();
+        front_level_select();
+        EXPECT_EQ(front_state, front_state_quit);
+        EXPECT_EQ(solo_extended_levels, c.extended ? 1 : 0);
+        EXPECT_STREQ(progress_file_name, "GLI0");
+        EXPECT_STREQ(profile_current.name.data(), "Anna");
+        EXPECT_EQ(progress_table[static_cast<std::size_t>(c.level)].state, c.state);
+        const auto order = disc_file(c.extended ? "EXTCONV" : "WINCONV");
+        EXPECT_TRUE(std::equal(order.begin(), order.end(), front_level_order.begin()));
+        // The world of graphics set 1 (world 0) shows the extended pictures.
+        const auto pictures = disc_file(c.extended ? "LVEMINIS" : "LV1MINIS");
+        ASSERT_EQ(pictures.size(), 144u * 3456u);
+        EXPECT_EQ(std::memcmp(front_map_images[0]->pixels, pictures.data(), pictures.size()), 0);
+        const auto world1 = disc_file("LV2MINIS");
+        EXPECT_EQ(std::memcmp(front_map_images[1]->pixels, world1.data(), world1.size()), 0);
+        EXPECT_EQ(win_menu_item_state(104), 1);
+        EXPECT_EQ(win_menu_item_state(105), 1);
+        front_free();
+    }
+    solo_extended_levels = 0;
+}
+
+TEST_F(Front, AStayGoesFromThePlayerSelectionToALevelAndComesBackByHowTheLevelEnded) {
+    for (const int id : {103, 104, 105, 106}) win_set_menu_item(id, 2);
+    // Slot 0, a typed name, continue; on the map play sits where continue
+    // was, on the first level, which is open.
+    const int loading = load_frames();
+    Input().wait(loading).to(174, 170).click().type("Bo").key(13).wait(4).to(576, 416).click().wait(30).click().load();
+    front_run(front_state_start);
+    EXPECT_EQ(front_state, front_state_play);
+    EXPECT_EQ(front_loaded, 0);
+    EXPECT_EQ(level_number, 0);
+    EXPECT_EQ(front_profile_index, 0);
+    EXPECT_STREQ(profile_current.name.data(), "Bo");
+    EXPECT_EQ(read_file("GLI0.PGL").size(), progress_file_size);
+    // A player chosen: a saved game can be loaded; nothing to save or leave.
+    EXPECT_EQ(win_menu_item_state(105), 1);
+    EXPECT_EQ(win_menu_item_state(104), 1);
+    EXPECT_EQ(win_menu_item_state(106), 2);
+    EXPECT_EQ(win_menu_item_state(103), 2);
+
+    // After a level: left through the menu, the map comes straight back;
+    // otherwise the end-of-level picture (lost) is shown first.
+    struct Case {
+        std::uint8_t start;
+        const char* tune;
+    };
+    for (const Case c : {Case{front_state_choose, "none"}, Case{front_state_end_picture, "MDLOSE.PGL"}}) {
+        SCOPED_TRACE(c.start);
+        std::snprintf(music_tune_name, sizeof music_tune_name, "none");
+        front_level_outcome = 2;
+        // The front end's loading comes first.
+        Input in;
+        in.wait(loading);
+        if (c.start == front_state_end_picture) in.wait(40).click();
+        in.wait(30).to(576, 416).click().load();
+        front_run(c.start);
+        EXPECT_EQ(front_state, front_state_play);
+        EXPECT_EQ(level_number, 0);
+        EXPECT_STREQ(music_tune_name, c.tune);
+        EXPECT_STREQ(progress_file_name, "GLI0");
+    }
+}
+
+TEST_F(Front, AMissingOrShortProgressFileGetsAMessageAndANewOne) {
+    write_player("Anna");
+    for (const bool missing : {true, false}) {
+        SCOPED_TRACE(missing);
+        std::filesystem::remove("GLI0.PGL");
+        if (!missing) write_file(dir_.path() / "GLI0.PGL", std::vector<std::uint8_t>(100, progress_open));
+        front_load();
+        front_profile_index = 0;
+        testing::internal::CaptureStderr();
+        progress_load_net();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("The progress file GLI0.PGL is damaged"), std::string::npos) << err;
+        EXPECT_EQ(read_file("GLI0.PGL").size(), progress_file_size);
+        // The new file opens the first level of the order.
+        EXPECT_EQ(progress_table[0].state, progress_open);
+        EXPECT_EQ(progress_table[1].state, progress_locked);
+        front_free();
+    }
+}
+
+using FrontQuitDeathTest = Front;
+
+TEST_F(FrontQuitDeathTest, QuitOnThePlayerSelectionEndsTheProgramThroughTheShutdown) {
+    const int loading = load_frames();
+    Input().wait(loading).to(64, 416).click().load();
+    EXPECT_EXIT(front_run(front_state_start), testing::ExitedWithCode(0), "");
 }
 
 #endif

@@ -158,6 +158,8 @@ TEST_F(Profiles, ANewNameMakesTheRowThePlayersAndAHiddenNameOpensEverything) {
     EXPECT_TRUE(fs::exists(file("GLI2.PGL")));  // kept until the slot is used again
 }
 
+#if !POG_EDITION_SOLO
+
 TEST_F(Profiles, TheNetworkFileIsMadeOnceAndKept) {
     progress_load_net();
     EXPECT_STREQ(progress_file_name, "glinet");
@@ -170,6 +172,8 @@ TEST_F(Profiles, TheNetworkFileIsMadeOnceAndKept) {
     EXPECT_EQ(progress_table[3].state, 30);
     EXPECT_EQ(read_file(file("glinet.PGL")), f);
 }
+
+#endif
 
 TEST_F(Profiles, DamagedFilesGetAMessageAndTheDefaults) {
     struct Case {

@@ -452,7 +452,13 @@ void session_main_loop() {
     front_run(1);
     for (;;) {
         session_play_level();
+#if POG_EDITION_SOLO
+        // A level left for the front end goes back to the level map; any
+        // other end shows its end-of-level picture first.
+        front_run(session_frontend_request == 1 ? 2 : 3);
+#else
         front_run(4);
+#endif
     }
 }
 

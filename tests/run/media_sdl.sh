@@ -3,7 +3,8 @@
 # driver and what the mixer plays captured to a WAV file. Screenshots taken
 # every half second until the level starts must show the two logo animations
 # (the publisher's golden sun, the studio's green pogglet); once the level has
-# started, its tune must be heard in the capture at its notes' times. Skipped
+# started (the level setting takes the front end on to level 1 at once), its
+# tune must be heard in the capture at its notes' times. Skipped
 # when xvfb-run, xwd, ImageMagick or a General MIDI soundfont is missing.
 set -euo pipefail
 build="$(cd "$1" && pwd)"
@@ -22,7 +23,7 @@ cp "$build/data/play/pogglets.pgl" "$out/"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 timeout 150 xvfb-run -a -s "-screen 0 1024x768x24" bash -c "
   cd '$out'
-  SDL_AUDIODRIVER=dummy POGGLETS_AUDIO_WAV='$out/music.wav' POGGLETS_LOG='$out/log' POGGLETS_HOST=sdl \
+  SDL_AUDIODRIVER=dummy POGGLETS_AUDIO_WAV='$out/music.wav' POGGLETS_LOG='$out/log' POGGLETS_HOST=sdl POGGLETS_LEVEL=1 \
     '$build/sologame' >'$out/game.out' 2>&1 &
   pid=\$!
   for i in \$(seq 1 200); do

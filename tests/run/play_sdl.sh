@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # sologame in a real SDL window on a virtual X screen, as scripts/play starts
-# it: screenshots taken every second show first the splash picture, then a
+# it but with the level setting, so that the front end goes on to level 1 at
+# once: screenshots taken every second show first the splash picture, then a
 # level's map. Needs Xvfb, xwd and ImageMagick.
 set -euo pipefail
 build="$1"
@@ -14,7 +15,7 @@ cp "$build/data/play/pogglets.pgl" "$out/"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 timeout 100 xvfb-run -a -s "-screen 0 1024x768x24" bash -c "
   cd '$out'
-  POGGLETS_HOST=sdl '$(cd "$build" && pwd)/sologame' >'$out/game.out' 2>&1 &
+  POGGLETS_HOST=sdl POGGLETS_LEVEL=1 '$(cd "$build" && pwd)/sologame' >'$out/game.out' 2>&1 &
   pid=\$!
   for i in \$(seq 1 60); do
     sleep 1

@@ -38,6 +38,7 @@ std::vector<int> disc_net_levels() {
 void disc_write_front(const Disc& disc) {
     disc.write("WNETCONV", disc_net_level_order());
     disc_write_front_art(disc);
+    disc_write_solo_front(disc);
     for (const int level : disc_net_levels()) {
         const int set = 1 + level % 5;
         const int players = 2 + level % 3;

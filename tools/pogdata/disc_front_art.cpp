@@ -413,7 +413,7 @@ void disc_write_front_art(const Disc& disc) {
         std::snprintf(name, sizeof name, "LV%dGLOBS", set);
         disc.write(name, globes(set).pixels());
         std::snprintf(name, sizeof name, "LV%dNETMP", set);
-        disc.write(name, level_pictures(w, set, order).pixels());
+        disc.write(name, disc_level_pictures(w, set, order));
     }
     for (int set = 1; set <= 5; ++set) {
         for (const bool won : {true, false}) {
@@ -427,3 +427,5 @@ void disc_write_front_art(const Disc& disc) {
     disc.write("BACKEND", results_picture().pixels());
     disc.write("BACKENDP", disc_interface_palette());
 }
+
+Bytes disc_level_pictures(int world, int set, const Bytes& order) { return level_pictures(world, set, order).pixels(); }
