@@ -376,7 +376,8 @@ int load_frames() {
     const std::uint64_t t0 = host_clock_micros();
     front_load();
     front_free();
-    return static_cast<int>((host_clock_micros() - t0) / 16667) + 10;
+    // Twice what it took once: the loading screen's own pace varies a little.
+    return 2 * static_cast<int>((host_clock_micros() - t0) / 16667) + 10;
 }
 
 void write_progress(int level, std::uint8_t state) {
