@@ -113,8 +113,9 @@ const std::vector<Post>& posts() {
         // The pointer over creatures, objects, targets and placements.
         {"interface/pointer_play.cpp", "msg_post(static_cast<std::int16_t>(text_own_creature + cls), gesture_point, player)",
          {{20, 23}}},
-        {"interface/pointer_play.cpp", "msg_post(static_cast<std::int16_t>(text_other_creature + cls), gesture_warn, player)",
-         {{24, 27}}},
+        {"interface/pointer_play.cpp", "msg_post(static_cast<std::int16_t>(id), gesture_warn, player)", {{24, 27}}},
+        // The tile hints' texts, checked with the hint tables below.
+        {"interface/pointer_play.cpp", "msg_post(text, gesture_hint, player)", {}},
         {"interface/pointer_play.cpp", "msg_post(static_cast<std::int16_t>(text_object + o->kind), gesture_point, player)",
          {{85, 89}}},
         {"interface/pointer_playfield.cpp", "msg_post(text, gesture_hint, static_cast<std::uint8_t>(p))", {}},
