@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "creatures/unit.h"
+#include "creatures/unit_state.h"
 #include "world/level.h"
 
 bool unit_index_enabled = true;
@@ -285,6 +286,32 @@ UnitRecord* scan_melee(const UnitRecord& unit, int start) {
     return nullptr;
 }
 
+// A unit the puncher's blow reaches: 5..13 pixels aside, less than 4 up or
+// down, able to be punched; the puncher itself is none.
+bool punch_reaches(const UnitRecord& puncher, const UnitRecord& v) {
+    if (&v == &puncher) return false;
+    const int dy = std::abs(v.y - puncher.y), dx = std::abs(v.x - puncher.x);
+    return dy < 4 && dx > 4 && dx < 14 && unit_state_allowed(v.state, 17);
+}
+
+// Teams from start, the puncher's own left out, then the puncher's own; slots
+// below the capacity in order.
+UnitRecord* scan_punch(const UnitRecord& puncher, int start) {
+    const int n = players();
+    auto scan = [&](int t) -> UnitRecord* {
+        UnitRecord* units = unit_arrays[static_cast<std::size_t>(t)];
+        for (int i = 0; units && i < unit_capacity && units[i].x != level_free_marker; ++i)
+            if (punch_reaches(puncher, units[i])) return &units[i];
+        return nullptr;
+    };
+    for (int k = 0; k < n; ++k) {
+        const int t = (start + k) % n;
+        if (t == puncher.team) continue;
+        if (UnitRecord* v = scan(t)) return v;
+    }
+    return puncher.team < n ? scan(puncher.team) : nullptr;
+}
+
 int scan_shot(int px, int py, UnitRecord** out, int max) {
     int count = 0;
     for (int t = 0; t < players(); ++t) {
@@ -296,6 +323,22 @@ int scan_shot(int px, int py, UnitRecord** out, int max) {
             out[count++] = &u[i];
         }
     }
+    return count;
+}
+
+// A unit at (x, y) whose 16-pixel span reaches into the rectangle: its foot
+// row inside, and its span over a part of it.
+bool span_in_rect(int x, int y, int x0, int y0, int x1, int y1) {
+    const bool row = y + 15 >= y0 && y + 15 <= y1;
+    const bool span = (x >= x0 && x <= x1) || (x + 15 >= x0 && x + 15 <= x1) || (x <= x0 && x + 15 >= x1);
+    return row && span;
+}
+
+int scan_count(int team, int x0, int y0, int x1, int y1, int state) {
+    int count = 0;
+    const UnitRecord* u = team < players() ? unit_arrays[static_cast<std::size_t>(team)] : nullptr;
+    for (int i = 0; u && i <= unit_capacity && u[i].x != level_free_marker; ++i)
+        if (span_in_rect(u[i].x, u[i].y, x0, y0, x1, y1) && (state == 4 || u[i].state == state)) ++count;
     return count;
 }
 
@@ -459,6 +502,51 @@ int index_shot(int px, int py, UnitRecord** out, int max) {
     return count;
 }
 
+bool index_punch(const UnitRecord& puncher, int start, UnitRecord** out) {
+    const int n = players();
+    *out = nullptr;
+    // The team's first slot the blow reaches; false when the team has units
+    // off the grid.
+    auto first = [&](int t, UnitRecord** found) {
+        const TeamCells& tc = team_cells[static_cast<std::size_t>(t)];
+        if (tc.off_grid_count > 0) return false;
+        UnitRecord* units = unit_arrays[static_cast<std::size_t>(t)];
+        *found = nullptr;
+        if (!units) return true;
+        int best = -1;
+        for_box(t, puncher.x - 13, puncher.y - 3, puncher.x + 13, puncher.y + 3, [&](int i) {
+            if (i >= unit_capacity || (best >= 0 && i > best)) return;
+            if (punch_reaches(puncher, units[i])) best = i;
+        });
+        if (best >= 0) *found = &units[best];
+        return true;
+    };
+    for (int k = 0; k < n; ++k) {
+        const int t = (start + k) % n;
+        if (t == puncher.team) continue;
+        if (!first(t, out)) return false;
+        if (*out) return true;
+    }
+    if (puncher.team < n && !first(puncher.team, out)) return false;
+    return true;
+}
+
+int index_count(int team, int x0, int y0, int x1, int y1, int state) {
+    const TeamCells& tc = team_cells[static_cast<std::size_t>(team)];
+    if (tc.off_grid_count > 0) return -1;
+    const UnitRecord* u = team < players() ? unit_arrays[static_cast<std::size_t>(team)] : nullptr;
+    if (!u) return 0;
+    // Every unit counted stands in min(x0, x1) - 15 .. max(x0, x1) (a span
+    // over the whole of a rectangle given right to left counts too) and
+    // y0 - 15 .. y1 - 15.
+    int count = 0;
+    if (y1 < y0) return 0;
+    for_box(team, std::min(x0, x1) - 15, y0 - 15, std::max(x0, x1), y1 - 15, [&](int i) {
+        if (span_in_rect(u[i].x, u[i].y, x0, y0, x1, y1) && (state == 4 || u[i].state == state)) ++count;
+    });
+    return count;
+}
+
 }  // namespace
 
 void unit_index_pass_begin() {
@@ -567,6 +655,37 @@ bool unit_index_pick_enemy(const UnitRecord& unit, int start, UnitRecord** out) 
     ++unit_index_answers;
     if (unit_index_checking) {
         UnitRecord* plain = scan_pick(unit, start);
+        if (plain != *out) {
+            ++unit_index_mismatches;
+            *out = plain;
+        }
+    }
+    return true;
+}
+
+int unit_index_count_in_rect(int team, int x0, int y0, int x1, int y1, int state) {
+    if (!active || !unit_index_enabled || team < 0 || team >= players()) return -1;
+    sync();
+    const int count = index_count(team, x0, y0, x1, y1, state);
+    if (count < 0) return -1;
+    ++unit_index_answers;
+    if (unit_index_checking) {
+        const int plain = scan_count(team, x0, y0, x1, y1, state);
+        if (plain != count) {
+            ++unit_index_mismatches;
+            return plain;
+        }
+    }
+    return count;
+}
+
+bool unit_index_punch_target(const UnitRecord& puncher, int start, UnitRecord** out) {
+    if (!active || !unit_index_enabled || players() <= 0) return false;
+    sync();
+    if (!index_punch(puncher, start, out)) return false;
+    ++unit_index_answers;
+    if (unit_index_checking) {
+        UnitRecord* plain = scan_punch(puncher, start);
         if (plain != *out) {
             ++unit_index_mismatches;
             *out = plain;

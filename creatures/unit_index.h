@@ -55,6 +55,16 @@ bool unit_index_pick_enemy(const UnitRecord& unit, int start, UnitRecord** out);
 // either side and less than 4 above or below, in a class state. False when
 // the index cannot answer.
 bool unit_index_melee_target(const UnitRecord& unit, int start, UnitRecord** out);
+// The unit a punch reaches, as the punch's scan finds it (teams from start,
+// the puncher's own team left out and asked last; slots below the capacity;
+// 5..13 pixels aside, less than 4 up or down, a state that can be punched;
+// never the puncher). False when the index cannot answer.
+bool unit_index_punch_target(const UnitRecord& puncher, int start, UnitRecord** out);
+// How many units of the team stand with their 16-pixel span in the
+// rectangle (their foot row y + 15 inside, x .. x + 15 over a part of it),
+// in the given state (4: any), as the rectangle count scans them; -1 when
+// the index cannot answer.
+int unit_index_count_in_rect(int team, int x0, int y0, int x1, int y1, int state);
 // The units a shot at the point (px, py) may hit (centre within 6 pixels,
 // the shot's box), not in state 9, in scan order (team 0 first, slot order),
 // up to max; returns how many, or -1 when the index cannot answer.

@@ -289,6 +289,7 @@ UnitRecord* unit_find_punch_target(const UnitRecord& puncher) {
         return nullptr;
     };
     const int start = std::abs(sim_rand() % players);
+    if (UnitRecord* found = nullptr; unit_index_punch_target(puncher, start, &found)) return found;
     for (int k = 0; k < players; ++k) {
         const int t = (start + k) % players;
         if (t == puncher.team) continue;

@@ -86,13 +86,13 @@ constexpr std::array<int, 4> dir_dy{-1, 0, 1, 0};
 constexpr std::array<UnitStepHandler, 4> shore_steps{terrain_step_dir0, terrain_step_dir1, terrain_step_dir2,
                                                      terrain_step_dir3};
 
-// The sideways pixel of a shift for facing f.
+// The sideways pixel of a shift for facing f (0..3). Worked out without
+// branching on the facing, which changes from unit to unit.
 void shift_of(const UnitRecord& u, int f, int& sx, int& sy) {
-    sx = sy = 0;
-    if (f == 0 || f == 2)
-        sx = u.shift_sign < 0 ? -1 : 1;
-    else
-        sy = u.shift_sign < 0 ? 1 : -1;
+    const bool vertical = (f & 1) == 0;  // up or down: the shift is sideways in x
+    const int sign_x = u.shift_sign < 0 ? -1 : 1;
+    sx = vertical ? sign_x : 0;
+    sy = vertical ? 0 : -sign_x;
 }
 
 // Shift, edge turn, move and edge turn round of a step onto open ground.
@@ -105,23 +105,19 @@ void move_on(int f, int s) {
         u->y = static_cast<std::int16_t>(u->y + sy);
     }
     const int right = map_width_px - 16, bottom = map_height_px - 16;
-    if (f == 0 || f == 2) {
-        if (u->x < 17) u->facing = 1;
-        else if (u->x >= right) u->facing = 3;
-    } else {
-        if (u->y < 17) u->facing = 2;
-        else if (u->y >= bottom) u->facing = 0;
-    }
+    // Walking up or down turns at the left and right edges, walking across
+    // at the top and bottom ones.
+    const bool vertical = (f & 1) == 0;
+    const int across = vertical ? u->x : u->y;
+    const int far_edge = vertical ? right : bottom;
+    if (across < 17)
+        u->facing = vertical ? 1 : 2;
+    else if (across >= far_edge)
+        u->facing = vertical ? 3 : 0;
     u->x = static_cast<std::int16_t>(u->x + dir_dx[static_cast<std::size_t>(f)] * s);
     u->y = static_cast<std::int16_t>(u->y + dir_dy[static_cast<std::size_t>(f)] * s);
-    bool at_edge = false;
-    switch (f) {
-    case 0: at_edge = u->y < 17; break;
-    case 1: at_edge = u->x >= right; break;
-    case 2: at_edge = u->y >= bottom; break;
-    default: at_edge = u->x < 16; break;
-    }
-    if (at_edge) u->facing = static_cast<std::uint8_t>((f + 2) % 4);
+    const std::array<bool, 4> at_edge{u->y < 17, u->x >= right, u->y >= bottom, u->x < 16};
+    if (at_edge[static_cast<std::size_t>(f)]) u->facing = static_cast<std::uint8_t>((f + 2) % 4);
 }
 
 void step(int f) {
@@ -278,7 +274,8 @@ void unit_walk_step() {
         if (u->state >= 4) return;
         --u->walk_countdown;
         if (u->walk_countdown > 0) {
-            unit_walk_dirs[u->facing & 3]();
+            // unit_walk_dirs[facing], called straight.
+            step(u->facing & 3);
             return;
         }
         resting_check(resting_window());

@@ -318,9 +318,17 @@ void turn_sort(Command* records) {
     const auto period = static_cast<std::uint32_t>(static_cast<std::uint16_t>(turn_period));
     const std::uint32_t t = period == 0 ? game_tick_count : game_tick_count / period;
     for (std::uint32_t p = 0; p < 4; ++p) turn_priority[p] = static_cast<std::uint8_t>((t + p) % 4);
-    // Empty records all compare equal: a buffer without orders stays as it is.
-    if (std::all_of(records, records + turn_buffer_records, [](const Command& c) { return c.kind == cmd_kind_empty; }))
-        return;
+    // A buffer whose orders all come first and where no later record sorts
+    // before an earlier one stays as it is (the sort compares only such
+    // pairs and moves nothing): the usual buffer of one machine's orders.
+    int orders = 0;
+    while (orders < turn_buffer_records && records[orders].kind != cmd_kind_empty) ++orders;
+    bool in_order = std::all_of(records + orders, records + turn_buffer_records,
+                                [](const Command& c) { return c.kind == cmd_kind_empty; });
+    for (int j = 1; in_order && j < orders; ++j)
+        for (int i = 0; in_order && i < j; ++i)
+            if (turn_compare(records[j], records[i]) < 0) in_order = false;
+    if (in_order) return;
     std::stable_sort(records, records + turn_buffer_records,
                      [](const Command& a, const Command& b) { return turn_compare(a, b) < 0; });
 }

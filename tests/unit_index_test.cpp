@@ -129,10 +129,19 @@ void ask_around(int x, int y) {
             for (int start = 0; start < 4; ++start) {
                 unit_index_pick_enemy(q, start, &out);
                 unit_index_melee_target(q, start, &out);
+                unit_index_punch_target(q, start, &out);
             }
             std::array<UnitRecord*, 32> near{};
             unit_index_shot_candidates(x + 8, y + 8, near.data(), static_cast<int>(near.size()));
         }
+    // Rectangle counts about the point: lines of fire up, right and left, a
+    // rectangle given right to left (a span over all of it counts), a point,
+    // one given bottom up (nothing counts), in any state and in two states.
+    const int rects[][4] = {{x - 6, y - 40, x + 6, y - 1},  {x + 16, y - 13, x + 64, y - 1}, {x - 50, y - 13, x - 1, y - 1},
+                            {x + 12, y - 5, x - 12, y + 20}, {x, y, x, y},                   {x - 20, y + 30, x + 20, y + 10}};
+    for (const auto& r : rects)
+        for (int t = 0; t < 4; ++t)
+            for (int state : {4, 2, 9}) unit_index_count_in_rect(t, r[0], r[1], r[2], r[3], state);
 }
 
 TEST_F(UnitIndex, AnswersAsTheScansOnRandomWorldsAndFollowsEveryChange) {
@@ -164,6 +173,13 @@ TEST_F(UnitIndex, AnswersAsTheScansOnRandomWorldsAndFollowsEveryChange) {
                 unit_current = u;
                 unit_soldier_find_melee();
             });
+            // The unit a punch of this one reaches (other teams first, then its
+            // own, never itself).
+            std::vector<UnitRecord*> punched;
+            answered += compare_with_scan(w, seed * 11 + static_cast<std::uint32_t>(q),
+                                          [&] { punched.push_back(unit_find_punch_target(*u)); });
+            ASSERT_EQ(punched.size(), 2u);
+            EXPECT_EQ(punched[0], punched[1]) << "seed " << seed << " question " << q;
             // A shot's hit near the unit: the first unit it can shoot, in team
             // and slot order.
             const auto shot_x = static_cast<std::int16_t>(u->x + w.next() % 13 - 6);

@@ -418,10 +418,17 @@ int map_count_enemy_units(std::uint8_t team, std::uint8_t start, std::uint8_t st
             return false;
         });
     };
+    const MapQueryRect& q = map_query_rect;
     if (team < 4) {
-        for (int t = 0; t < unit_team_count; ++t)
-            if (t != team) count_team(t);
+        for (int t = 0; t < unit_team_count; ++t) {
+            if (t == team) continue;
+            const int n = unit_index_count_in_rect(t, q.x0, q.y0, q.x1, q.y1, state);
+            if (n >= 0) count += n;
+            else count_team(t);
+        }
     } else {
+        const int n = unit_index_count_in_rect(start, q.x0, q.y0, q.x1, q.y1, state);
+        if (n >= 0) return n;
         count_team(start);
     }
     return count;
