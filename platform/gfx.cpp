@@ -143,6 +143,22 @@ int ceil_div16(int n) { return -floor_div16(-n); }
 
 std::uint8_t gfx_tile_cells_banded = 1;
 
+namespace {
+
+// Four cells side by side, from the sheet's 16-byte tile rows: each screen
+// row's 64 bytes in turn.
+void copy_four_cells(std::uint8_t* to, std::size_t pitch, const std::uint8_t* const* tile, std::size_t rows) {
+    for (std::size_t r = 0; r < rows; ++r) {
+        std::uint8_t* d = to + r * pitch;
+        std::memcpy(d, tile[0] + r * 16, 16);
+        std::memcpy(d + 16, tile[1] + r * 16, 16);
+        std::memcpy(d + 32, tile[2] + r * 16, 16);
+        std::memcpy(d + 48, tile[3] + r * 16, 16);
+    }
+}
+
+}  // namespace
+
 void gfx_draw_tile_cells(std::int16_t x_offset, std::int16_t y_offset) {
     Image* sheet = level_tile_sheet;
     if (!sheet || !gfx_screen) return;
@@ -228,29 +244,45 @@ void gfx_draw_tile_cells(std::int16_t x_offset, std::int16_t y_offset) {
                 int last = -1, last_code = 0;
                 auto code_at = [&](int x) { return codes && x >= 0 && x < map_width ? codes[x] : 0; };
                 const auto rows = static_cast<std::size_t>(height);
-                for (int c = band_first; c <= band_last; ++c) {
+                // Up to four cells side by side are copied together, each
+                // screen row's run of their bytes in turn.
+                for (int c = band_first; c <= band_last;) {
                     const int x = first_x + c;
                     const int code = code_at(x);
-                    if (code >= tiles) continue;  // past the sheet: nothing to draw
-                    std::uint8_t* to = out + (x * 16 + x_offset - view_x);
-                    const std::uint8_t* tile = from + static_cast<std::size_t>(code) * 256;
-                    last = x;
-                    last_code = code;
-                    const int next = c < band_last ? code_at(x + 1) : tiles;
-                    if (next < tiles) {
-                        // Two cells side by side: each screen row's 32 bytes in turn.
-                        const std::uint8_t* right = from + static_cast<std::size_t>(next) * 256;
-                        for (std::size_t r = 0; r < rows; ++r) {
-                            std::memcpy(to + r * pitch, tile + r * 16, 16);
-                            std::memcpy(to + r * pitch + 16, right + r * 16, 16);
-                        }
-                        last = x + 1;
-                        last_code = next;
+                    if (code >= tiles) {  // past the sheet: nothing to draw
                         ++c;
                         continue;
                     }
-                    if (height == 16) gfx_copy_cell16(to, pitch, tile, 16);
-                    else gfx_copy_cut_cell(to, pitch, tile, 16, 16, rows);
+                    const std::uint8_t* tile[4] = {from + static_cast<std::size_t>(code) * 256, nullptr, nullptr,
+                                                   nullptr};
+                    int n = 1;
+                    last_code = code;
+                    while (n < 4 && c + n <= band_last) {
+                        const int next = code_at(x + n);
+                        if (next >= tiles) break;
+                        tile[n++] = from + static_cast<std::size_t>(next) * 256;
+                        last_code = next;
+                    }
+                    last = x + n - 1;
+                    std::uint8_t* to = out + (x * 16 + x_offset - view_x);
+                    if (n == 4) {
+                        copy_four_cells(to, pitch, tile, rows);
+                    } else if (n == 2 || n == 3) {
+                        for (std::size_t r = 0; r < rows; ++r) {
+                            std::uint8_t* d = to + r * pitch;
+                            std::memcpy(d, tile[0] + r * 16, 16);
+                            std::memcpy(d + 16, tile[1] + r * 16, 16);
+                        }
+                        if (n == 3) {
+                            if (height == 16) gfx_copy_cell16(to + 32, pitch, tile[2], 16);
+                            else gfx_copy_cut_cell(to + 32, pitch, tile[2], 16, 16, rows);
+                        }
+                    } else if (height == 16) {
+                        gfx_copy_cell16(to, pitch, tile[0], 16);
+                    } else {
+                        gfx_copy_cut_cell(to, pitch, tile[0], 16, 16, rows);
+                    }
+                    c += n;
                 }
                 if (last >= 0)
                     last_whole = {true,      last * 16 + x_offset - view_x, band_y, height, skip, last * 16 + x_offset,
