@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/dd.h"
 #include "platform/gfx.h"
@@ -66,9 +67,33 @@ void fixed_rows_doubled(Op op, std::uint8_t* __restrict dp, const std::uint8_t* 
     }
 }
 
+// Rows of any width, for a blit that sets every pixel by itself, d :=
+// pixel(s, d): runs of 16 through local copies, which the compiler turns into
+// whole-vector steps (a run rewrites its unchanged pixels with their own
+// values), then the rest of the row pixel by pixel.
+template <class Pixel>
+void pixel_rows(Pixel pixel, std::uint8_t* dp, const std::uint8_t* sp, std::size_t w, std::size_t h,
+                std::size_t dstride, std::size_t sstride) {
+    for (std::size_t y = 0; y < h; ++y) {
+        std::size_t x = 0;
+        for (; x + 16 <= w; x += 16) {
+            std::uint8_t from[16], to[16];
+            std::memcpy(from, sp + x, 16);
+            std::memcpy(to, dp + x, 16);
+            for (int i = 0; i < 16; ++i) to[i] = pixel(from[i], to[i]);
+            std::memcpy(dp + x, to, 16);
+        }
+        for (; x < w; ++x) dp[x] = pixel(sp[x], dp[x]);
+        dp += dstride;
+        sp += sstride;
+    }
+}
+
 // Runs op(dest row, source row, width) over every row of a one-to-one blit.
-template <class Op>
-void rows_with_source(Op op) {
+// Given pixel, a blit that sets each pixel by itself (d := pixel(s, d)):
+// wide rows between images that share no memory run in pieces.
+template <class Op, class Pixel = std::nullptr_t>
+void rows_with_source(Op op, Pixel pixel = nullptr) {
     BlitLock lock;
     const Image* d = gfx_blit.destination;
     const Image* s = gfx_blit.source;
@@ -92,6 +117,8 @@ void rows_with_source(Op op) {
     const bool apart = d->pixels + d_size <= s->pixels || s->pixels + s_size <= d->pixels;
     if (apart && w == 16) return fixed_rows<16>(op, dp, sp, h, dstride, sstride);
     if (apart && w == 32) return fixed_rows<32>(op, dp, sp, h, dstride, sstride);
+    if constexpr (!std::is_same_v<Pixel, std::nullptr_t>)
+        if (apart && w > 16) return pixel_rows(pixel, dp, sp, w, h, dstride, sstride);
     for (std::size_t y = 0; y < h; ++y) {
         op(dp, sp, w);
         dp += dstride;
@@ -173,12 +200,20 @@ inline std::uint8_t team_pixel(std::uint8_t s, std::uint8_t k2, std::uint8_t d) 
     return static_cast<std::int8_t>(s) <= 11 ? static_cast<std::uint8_t>(s + k2) : s;
 }
 
+// A blit that sets each pixel by itself: d := pixel(s, d).
+template <class Pixel>
+void pixel_blit(Pixel pixel) {
+    rows_with_source(
+        [pixel](std::uint8_t* d, const std::uint8_t* s, std::size_t w) {
+            for (std::size_t x = 0; x < w; ++x) d[x] = pixel(s[x], d[x]);
+        },
+        pixel);
+}
+
 }  // namespace
 
 void gfx_blit_masked() {
-    rows_with_source([](std::uint8_t* d, const std::uint8_t* s, std::size_t w) {
-        for (std::size_t x = 0; x < w; ++x) d[x] = s[x] ? s[x] : d[x];
-    });
+    pixel_blit([](std::uint8_t s, std::uint8_t d) { return s ? s : d; });
 }
 
 void gfx_blit_opaque() {
@@ -231,9 +266,7 @@ void gfx_blit_opaque() {
 
 void gfx_fill_masked() {
     const std::uint8_t k = gfx_blit.colour;
-    rows_with_source([k](std::uint8_t* d, const std::uint8_t* s, std::size_t w) {
-        for (std::size_t x = 0; x < w; ++x) d[x] = s[x] ? k : d[x];
-    });
+    pixel_blit([k](std::uint8_t s, std::uint8_t d) { return s ? k : d; });
 }
 
 void gfx_fill_rect() {
@@ -259,16 +292,12 @@ void gfx_and_rect() {
 
 void gfx_or_masked() {
     const std::uint8_t k = gfx_blit.colour;
-    rows_with_source([k](std::uint8_t* d, const std::uint8_t* s, std::size_t w) {
-        for (std::size_t x = 0; x < w; ++x) d[x] = s[x] ? static_cast<std::uint8_t>(d[x] | k) : d[x];
-    });
+    pixel_blit([k](std::uint8_t s, std::uint8_t d) { return s ? static_cast<std::uint8_t>(d | k) : d; });
 }
 
 void gfx_blit_team() {
     const auto k2 = static_cast<std::uint8_t>(2 * gfx_blit.colour);
-    rows_with_source([k2](std::uint8_t* d, const std::uint8_t* s, std::size_t w) {
-        for (std::size_t x = 0; x < w; ++x) d[x] = team_pixel(s[x], k2, d[x]);
-    });
+    pixel_blit([k2](std::uint8_t s, std::uint8_t d) { return team_pixel(s, k2, d); });
 }
 
 void gfx_blit_masked_2x() {

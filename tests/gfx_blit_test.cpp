@@ -46,18 +46,23 @@ TEST(GfxBlit, PixelRulesOfEveryOneToOneBlitter) {
         {"team", gfx_blit_team, 2, {0x30, 5, 9, 11, 12, 15, 12, 127, 132, 204, 3}},
         {"team colour 1", gfx_blit_team, 1, {0x30, 3, 7, 9, 10, 13, 12, 127, 130, 202, 1}},
     };
-    for (const Case& c : cases) {
-        Pixels src(11, 1);
-        src.bytes = src_row;
-        src.image.pixels = src.bytes.data();
-        Pixels dest(13, 3, 0x30);
-        setup(dest, &src, 1, 1, 11, 1, c.colour);
-        c.blit();
-        for (int x = 0; x < 11; ++x) EXPECT_EQ(dest.at(x + 1, 1), c.want[std::size_t(x)]) << c.name << " x " << x;
-        EXPECT_EQ(dest.at(0, 1), 0x30) << c.name;
-        EXPECT_EQ(dest.at(12, 1), 0x30) << c.name;
-        EXPECT_EQ(dest.at(5, 0), 0x30) << c.name;
-        EXPECT_EQ(dest.at(5, 2), 0x30) << c.name;
+    // The row once, and five times over (wide rows run in pieces, the last
+    // one short).
+    for (int repeats : {1, 5}) {
+        const int w = 11 * repeats;
+        for (const Case& c : cases) {
+            Pixels src(static_cast<std::uint16_t>(w), 1);
+            for (int x = 0; x < w; ++x) src.bytes[std::size_t(x)] = src_row[std::size_t(x % 11)];
+            Pixels dest(static_cast<std::uint16_t>(w + 2), 3, 0x30);
+            setup(dest, &src, 1, 1, w, 1, c.colour);
+            c.blit();
+            for (int x = 0; x < w; ++x)
+                EXPECT_EQ(dest.at(x + 1, 1), c.want[std::size_t(x % 11)]) << c.name << " width " << w << " x " << x;
+            EXPECT_EQ(dest.at(0, 1), 0x30) << c.name;
+            EXPECT_EQ(dest.at(w + 1, 1), 0x30) << c.name;
+            EXPECT_EQ(dest.at(5, 0), 0x30) << c.name;
+            EXPECT_EQ(dest.at(5, 2), 0x30) << c.name;
+        }
     }
 }
 
