@@ -39,7 +39,7 @@ namespace {
 // The border picture is 320 x 48 at both screen sizes.
 constexpr int border_w = 320, border_h = 48;
 // Palette colours of the counts and of the pool badges.
-constexpr std::uint8_t count_colour = 15, badge_colour = 88;
+constexpr std::uint8_t count_colour = 124, badge_colour = 112;
 
 bool on_sheet(int sx, int sy, int w, int h, int sheet_w, int sheet_h) {
     return w >= 0 && h >= 0 && sx >= 0 && sy >= 0 && sx + w <= sheet_w && sy + h <= sheet_h;

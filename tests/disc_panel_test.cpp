@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "support/test_support.h"
 #include "tools/pogdata/disc_art.h"
+#include "tools/pogdata/disc_colours.h"
 #include "tools/pogdata/disc_level.h"
 
 namespace fs = std::filesystem;
@@ -82,6 +84,52 @@ TEST(DiscPanel, EveryLevelPaletteCarriesTheInterfaceColoursByDayAndNight) {
         const bool ours = (i >= disc_ui_first && i <= disc_ui_last) || (i >= 128 + disc_ui_first && i < 128 + disc_ui_first + disc_ui_shaded);
         if (ours) continue;
         for (int ch = 0; ch < 3; ++ch) ASSERT_EQ(palette[static_cast<std::size_t>(3 * i + ch)], 0xAB) << i;
+    }
+}
+
+// The overview map draws team t in entries 10 + 2t, 11 + 2t (inside a view)
+// and 128 + those (outside): each set's palettes hold the tribe's colours
+// there by day and by night, and no picture of the play field draws in them,
+// so that the marks stand out from the ground of every set.
+TEST(DiscPanel, OverviewTeamEntriesHoldTheTribeColoursApartFromTheField) {
+    const auto distance = [](const std::vector<std::uint8_t>& p, int a, int b) {
+        int d = 0;
+        for (int ch = 0; ch < 3; ++ch)
+            d += std::abs(p[static_cast<std::size_t>(3 * a + ch)] - p[static_cast<std::size_t>(3 * b + ch)]);
+        return d;
+    };
+    for (int set = 1; set <= 5; ++set) {
+        SCOPED_TRACE(set);
+        const std::string n = std::to_string(set);
+        for (const char* stem : {"PAL", "NITE"}) {
+            SCOPED_TRACE(stem);
+            const std::vector<std::uint8_t> p = disc_file("LEV" + n + stem);
+            ASSERT_EQ(p.size(), 768u);
+            for (int e = disc_overview_team_first; e < disc_overview_team_first + 8; ++e) {
+                const int tribe = 234 + (e - disc_overview_team_first);
+                for (int ch = 0; ch < 3; ++ch) {
+                    EXPECT_EQ(p[static_cast<std::size_t>(3 * e + ch)], p[static_cast<std::size_t>(3 * tribe + ch)]) << e;
+                    EXPECT_EQ(p[static_cast<std::size_t>(3 * (128 + e) + ch)], p[static_cast<std::size_t>(3 * tribe + ch)] * 4 / 5)
+                        << e;
+                }
+                // The light entries (most of each mark) against every ground shade.
+                if ((e - disc_overview_team_first) % 2 == 1) continue;
+                for (int g : disc_ground_ramp)
+                    for (int shade : {0, 128}) {
+                        EXPECT_GE(distance(p, e, g + shade), 90) << e << " against ground " << g + shade;
+                        EXPECT_GE(distance(p, e + 128, g + shade), 90) << e + 128 << " against ground " << g + shade;
+                    }
+            }
+        }
+        for (const char* sheet : {"SP16", "SP32", "PLR1", "NME"}) {
+            const std::vector<std::uint8_t> px = disc_file("LEV" + n + sheet);
+            ASSERT_FALSE(px.empty()) << sheet;
+            for (std::uint8_t c : px)
+                ASSERT_FALSE((c & 127) >= disc_overview_team_first && (c & 127) < disc_overview_team_first + 8)
+                    << sheet << " colour " << int(c);
+        }
+        for (std::uint8_t c : disc_file("SET" + n + "TILE"))
+            ASSERT_FALSE((c & 127) >= disc_overview_team_first && (c & 127) < disc_overview_team_first + 8) << int(c);
     }
 }
 

@@ -3,6 +3,7 @@
 // tell the tile classes apart by their colours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -16,6 +17,7 @@
 #include "support/test_pixels.h"
 #include "support/test_support.h"
 #include "tools/pogdata/disc.h"
+#include "tools/pogdata/disc_colours.h"
 #include "network/net.h"
 #include "world/level.h"
 
@@ -24,10 +26,14 @@ namespace {
 enum class Look { ground, shore, water, building, rock };
 
 // The art's colour families (the disc's palette layout).
+bool ground_entry(std::uint8_t c) {
+    return std::find(disc_ground_ramp.begin(), disc_ground_ramp.end(), c) != disc_ground_ramp.end();
+}
+
 bool in_family(Look look, std::uint8_t c) {
     switch (look) {
-        case Look::ground: return c >= 10 && c < 18;
-        case Look::shore: return (c >= 10 && c < 26) || (c >= 30 && c < 38);
+        case Look::ground: return ground_entry(c);
+        case Look::shore: return ground_entry(c) || (c >= 18 && c < 26) || (c >= 30 && c < 38);
         case Look::water: return c >= 30 && c < 38;
         case Look::building: return (c >= 51 && c < 61) || (c >= 128 + 51 && c < 128 + 61) || (c >= 85 && c < 89) ||
                                     c == 90 || (c >= 26 && c < 30) || c == 42 || c == 65 || c == 75 || c == 80 ||

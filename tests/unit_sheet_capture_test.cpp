@@ -17,6 +17,7 @@
 #include "platform/cfg.h"
 #include "platform/drawlist.h"
 #include "platform/gfx.h"
+#include "tools/pogdata/disc_colours.h"
 #include "tools/pogdata/disc_level.h"
 #include "tools/pogdata/disc_units.h"
 #include "world/level.h"
@@ -186,8 +187,11 @@ TEST(UnitSheetCapture, TheTeamColoursAreApartFromEachOtherAndFromEverySetsTerrai
                     EXPECT_GE(distance(p, light, 234 + 2 * j), 150) << k << " " << j;
                 }
                 // Ground, sand, water and rock, and the black outline.
-                for (int t : {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 30, 31, 32, 33, 34, 35,
-                              36, 37, 43, 44, 45, 46, 47, 48, 49, 50})
+                std::vector<int> terrain(disc_ground_ramp.begin(), disc_ground_ramp.end());
+                for (int t : {18, 19, 20, 21, 22, 23, 24, 25, 30, 31, 32, 33, 34, 35, 36, 37, 43, 44, 45, 46, 47, 48,
+                              49, 50})
+                    terrain.push_back(t);
+                for (int t : terrain)
                     EXPECT_GE(distance(p, light, t), 90) << "team " << k << " tile colour " << t;
                 EXPECT_GE(distance(p, light, 90), 150);
                 // The dark shade stays apart from the other teams' light shade.

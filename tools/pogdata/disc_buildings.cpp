@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "creatures/building_screen.h"
+#include "tools/pogdata/disc_colours.h"
 #include "tools/pogdata/disc_units.h"
 
 namespace {
 
 // Colour indices of the sets' palettes (tools/pogdata/disc_level.cpp).
 namespace col {
-constexpr int ground = 10;  // 8 shades
 constexpr int water = 30;
 constexpr int rock = 43;    // 8 shades
 constexpr int wall = 51;    // one per building type
@@ -190,7 +190,7 @@ const std::vector<int>& overlay_codes() {
 // (woodpile, well, garden, barrels, signpost), on ground.
 void paint_overlay_cell(Cell16& t, Scatter& rng, int type, int row, bool damaged) {
     for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) t.put(x, y, col::ground + 3 + rng.below(2));
+        for (int x = 0; x < 16; ++x) t.put(x, y, disc_ground(3 + rng.below(2)));
     const int tint = col::wall + type;
     switch (type % 5) {
         case 0:  // a woodpile

@@ -13,11 +13,12 @@
 #include <functional>
 #include <utility>
 
+#include "tools/pogdata/disc_colours.h"
+
 namespace {
 
 // Colour indices of the sets' palettes (tools/pogdata/disc_level.cpp).
 namespace col {
-constexpr int ground = 10;  // 8 shades
 constexpr int rock = 43;    // 8 shades
 constexpr int dark = 66;    // 8 shades
 constexpr int magenta = 76, orange = 77, cyan = 78, pale = 79;
@@ -67,7 +68,7 @@ struct Block {
     void ground(int seed) const {
         for (int y = 0; y < h * tile_px; ++y)
             for (int x = 0; x < w * tile_px; ++x)
-                put(x, y, col::ground + 2 + ((x * 7 + y * 13 + seed) % 5 == 0 ? 1 : 0) - ((x * 3 + y * 5 + seed) % 7 == 0));
+                put(x, y, disc_ground(2 + ((x * 7 + y * 13 + seed) % 5 == 0 ? 1 : 0) - ((x * 3 + y * 5 + seed) % 7 == 0)));
     }
     void plate(int inset) const {
         fill(inset, inset, w * tile_px - inset, h * tile_px - inset, col::dark + 2);

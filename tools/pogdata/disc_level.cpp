@@ -1,6 +1,7 @@
 // Levels of the free data disc.
 #include "tools/pogdata/disc_features.h"
 #include "tools/pogdata/disc_level.h"
+#include "tools/pogdata/disc_colours.h"
 #include "tools/pogdata/disc_hand.h"
 #include "tools/pogdata/disc_markers.h"
 #include "tools/pogdata/disc_meeting.h"
@@ -48,12 +49,10 @@ std::string fmt(const char* f, int a) {
 // Colour indices of the art. 0..9 and 246..255 are kept by the system; the
 // art uses 10..95 so that its shaded half (128 + index) exists.
 namespace col {
-constexpr int ground = 10;   // 8 shades
 constexpr int sand = 18;     // 8 shades
 constexpr int water = 30;    // 8 shades
 constexpr int rock = 43;     // 8 shades
 constexpr int wall = 51;     // 10, one per building type
-constexpr int team = 61;     // 4
 constexpr int dark = 66;     // 8 shades of soot and shadow
 constexpr int device = 76;   // 4
 constexpr int skin = 81;     // 4
@@ -128,7 +127,7 @@ std::array<Rgb, 256> palette_colours(int g, bool night) {
     for (int i = 246; i < 256; ++i) p[i] = {(i - 246) * 28, (i - 246) * 28, (i - 246) * 28};
     p[255] = {255, 255, 255};
     for (int i = 0; i < 8; ++i) {
-        p[col::ground + i] = mix(L.ground_lo, L.ground_hi, i, 7);
+        p[disc_ground(i)] = mix(L.ground_lo, L.ground_hi, i, 7);
         p[col::sand + i] = mix(L.sand_lo, L.sand_hi, i, 7);
         p[col::water + i] = mix(L.water_lo, L.water_hi, i, 7);
         p[col::rock + i] = mix(L.rock_lo, L.rock_hi, i, 7);
@@ -137,8 +136,6 @@ std::array<Rgb, 256> palette_colours(int g, bool night) {
     const Rgb walls[10] = {{200, 170, 120}, {190, 90, 60},  {120, 150, 200}, {150, 190, 110}, {210, 200, 90},
                            {170, 120, 200}, {220, 130, 160}, {110, 200, 190}, {230, 230, 230}, {240, 160, 40}};
     for (int i = 0; i < 10; ++i) p[col::wall + i] = walls[i];
-    const Rgb teams[4] = {{40, 90, 240}, {230, 40, 40}, {240, 220, 30}, {170, 50, 200}};
-    for (int i = 0; i < 4; ++i) p[col::team + i] = teams[i];
     const Rgb devices[4] = {{200, 40, 200}, {250, 120, 0}, {40, 220, 220}, {250, 250, 120}};
     for (int i = 0; i < 4; ++i) p[col::device + i] = devices[i];
     const Rgb skins[4] = {{250, 200, 160}, {220, 160, 120}, {170, 110, 80}, {110, 70, 50}};
@@ -182,7 +179,7 @@ void paint_ground(TileCanvas& t, DiscRng& rng, int base, int spread) {
     for (int y = 0; y < tile_px; ++y)
         for (int x = 0; x < tile_px; ++x) {
             int shade = base + rng.below(spread) - spread / 2;
-            t.put(x, y, col::ground + std::clamp(shade, 0, 7));
+            t.put(x, y, disc_ground(std::clamp(shade, 0, 7)));
         }
 }
 
@@ -299,7 +296,7 @@ void paint_building(TileCanvas& t, DiscRng& rng, int g, int type, int dx, int dy
 
 void paint_feature(TileCanvas& t, int code) {
     // Devices: a dark plate with a coloured mark; the mark's shape varies.
-    t.fill(0, 0, 16, 16, col::ground + 3);
+    t.fill(0, 0, 16, 16, disc_ground(3));
     t.fill(2, 2, 14, 14, col::dark + 2);
     const int c = col::device + (code / 4) % 4;
     switch (code % 4) {
@@ -397,6 +394,7 @@ Bytes disc_palette(int g, bool night) {
         out.push_back(static_cast<std::uint8_t>(std::clamp(c.b, 0, 255)));
     }
     disc_units_palette(out, g, night);
+    disc_overview_palette(out);
     disc_panel_palette(out);
     return out;
 }

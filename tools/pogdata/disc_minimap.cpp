@@ -9,6 +9,7 @@
 #include <string>
 
 #include "interface/minimap.h"
+#include "tools/pogdata/disc_colours.h"
 #include "tools/pogdata/disc_units.h"
 #include "world/level.h"
 
@@ -144,4 +145,17 @@ void disc_write_minimap(const Disc& disc, int g) {
         std::snprintf(name, sizeof name, "LEV%dPXC%d", g, z);
         disc.write(name, disc_minimap_atlas(src, z));
     }
+}
+
+void disc_overview_palette(Bytes& palette) {
+    if (palette.size() < 768) return;
+    for (int t = 0; t < 4; ++t)
+        for (int shade = 0; shade < 2; ++shade) {
+            const auto to = static_cast<std::size_t>(disc_overview_team_first + 2 * t + shade);
+            const auto from = static_cast<std::size_t>(disc_unit_team_light + 2 * t + shade);
+            for (std::size_t ch = 0; ch < 3; ++ch) {
+                palette[3 * to + ch] = palette[3 * from + ch];
+                palette[3 * (128 + to) + ch] = static_cast<std::uint8_t>(palette[3 * from + ch] * 4 / 5);
+            }
+        }
 }

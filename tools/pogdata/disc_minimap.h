@@ -24,3 +24,7 @@ Bytes disc_minimap_atlas(const MinimapSources& sources, int zoom);
 Bytes disc_minimap_markers();
 // Writes the set's marker strip and its five atlases.
 void disc_write_minimap(const Disc& disc, int graphics_set);
+// Writes the overview's team colours into a 768-byte level palette whose
+// tribe colours are already there: each team's light and dark tribe colour,
+// and its copy a fifth darker.
+void disc_overview_palette(Bytes& palette);

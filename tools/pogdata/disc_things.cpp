@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "things/thing_critter.h"
+#include "tools/pogdata/disc_colours.h"
 #include "tools/pogdata/disc_level.h"
 #include "tools/pogdata/disc_units.h"
 
@@ -18,7 +19,6 @@ namespace {
 namespace pal {
 constexpr int flag_dark = disc_unit_team_dark;  // team-coloured, as the creatures' bodies
 constexpr int flag_light = disc_unit_team_light;
-constexpr int ground = 10;  // 8 shades
 constexpr int sand = 18;
 constexpr int water = 30;
 constexpr int rock = 43;
@@ -401,7 +401,7 @@ void disc_draw_things(Bytes& sheet, int g) {
             }
     }
     // Dust puff, flashing animation, burst.
-    for (int f = 250; f <= 253; ++f) draw_puff(at(sheet, f), f - 250, 4, pal::sand - 1, f);
+    for (int f = 250; f <= 253; ++f) draw_puff(at(sheet, f), f - 250, 4, disc_ground(7), f);
     for (int f = 254; f <= 261; ++f) draw_spark(at(sheet, f), f - 254, f % 2 ? pal::white : pal::cyan, pal::yellow);
     for (int f = 262; f <= 264; ++f) {
         Canvas c = at(sheet, f);
@@ -437,14 +437,14 @@ void disc_draw_things(Bytes& sheet, int g) {
         for (int f : {292, 293, 294, 308}) draw_spark(at(sheet, f), f % 4, pal::fire, pal::yellow);
         for (int f : {295, 296}) {
             Canvas c = at(sheet, f);
-            c.rect(2, 2 + (f - 295), 13, 13 + (f - 295), pal::ground + 3);
-            c.rect(4, 5, 6, 6, pal::ground + 6);
-            c.rect(9, 9, 11, 10, pal::ground + 1);
+            c.rect(2, 2 + (f - 295), 13, 13 + (f - 295), disc_ground(3));
+            c.rect(4, 5, 6, 6, disc_ground(6));
+            c.rect(9, 9, 11, 10, disc_ground(1));
         }
         for (int f = 297; f <= 301; ++f) {
             Canvas c = at(sheet, f);
-            c.rect(3, 3 + (f - 297), 12, 12, pal::ground + 3);
-            if (f >= 300) draw_puff(c, f - 299, 3, pal::sand - 1, f);
+            c.rect(3, 3 + (f - 297), 12, 12, disc_ground(3));
+            if (f >= 300) draw_puff(c, f - 299, 3, disc_ground(7), f);
         }
     }
     // Splashes: a splash (302..307) and a fall into water (309..313).
