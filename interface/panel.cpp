@@ -268,7 +268,13 @@ void draw_time() {
 
 void panel_draw() {
     if (game_alt_mode == 1) return;
-    if (!redraw_due(panel_redraw_tools, panel_rect.x0, panel_rect.y0, panel_rect.x1, panel_rect.y1)) return;
+    // The time left has a fixed place on the screen, on the panel only when
+    // it is docked at the top or the right; elsewhere the play field under it
+    // is drawn anew every frame, so the time is drawn every frame too.
+    if (!redraw_due(panel_redraw_tools, panel_rect.x0, panel_rect.y0, panel_rect.x1, panel_rect.y1)) {
+        draw_time();
+        return;
+    }
     const PanelScreenLock lock;
     const int player = control_local_player & 3;
     const PlayerControl& c = control_table[player];

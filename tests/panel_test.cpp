@@ -410,6 +410,19 @@ TEST_F(Panel, TimeLeftIsPrintedWhileTheChallengeRuns) {
         panel_draw();
         EXPECT_EQ(ink() > 0, c.shown) << int(c.timed) << int(c.briefing) << int(c.up);
     }
+    // On every side, also on frames the panel itself is not drawn (the play
+    // field under the time is drawn every frame).
+    level_timed_mode = 1;
+    score_briefing_pending = score_time_up = 0;
+    for (int side = 0; side < 4; ++side) {
+        control_table[0].panel_side = static_cast<std::uint8_t>(side);
+        panel_place();
+        panel_redraw_tools = 0;
+        clear_screen();
+        panel_draw();
+        EXPECT_GT(ink(), 0) << side;
+        EXPECT_EQ(at(panel_dock_rects[side].x + 1, panel_dock_rects[side].y + 1), 0) << "the panel drew, side " << side;
+    }
     level_timed_mode = 0;
     score_briefing_pending = score_time_up = 0;
     level_time_left = 0;
