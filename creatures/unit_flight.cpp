@@ -119,7 +119,9 @@ bool box_in_strike(const UnitRecord& u) {
 // The rise and hover of a unit without a target, under its team's order
 // rectangle and facing its team's pointer.
 void flight_hover(UnitRecord& u) {
-    const PlayerControl* row = u.team < control_rows ? &control_table[u.team] : nullptr;
+    const bool team = u.team < control_rows;
+    const ControlWorldView seen = control_world_view(u.team);
+    const ControlWorldView* row = team ? &seen : nullptr;
     const int w = unit_fly_wobble[u.shift_steps % 20];
     if (u.target_y == -1) {
         if (u.altitude < 32) {

@@ -6,6 +6,19 @@ PlayerControl control_table[control_rows] = {};
 PlayerControl* control_current = &control_table[0];
 std::int8_t control_cur_player = 0;
 std::int8_t control_local_player = 0;
+std::array<ControlWorldView, control_rows> control_world{};
+
+void control_world_reset() { control_world.fill(ControlWorldView{}); }
+
+ControlWorldView control_world_view(int team) {
+    if (team < 0 || team >= control_rows) return ControlWorldView{};
+#if POG_EDITION_SOLO
+    const PlayerControl& c = control_table[team];
+    return {c.map_x, c.map_y, c.order_x1, c.order_y1, c.order_x2, c.order_y2};
+#else
+    return control_world[static_cast<std::size_t>(team)];
+#endif
+}
 
 namespace {
 

@@ -7,6 +7,7 @@
 // control_current points at the local player's row.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -125,6 +126,22 @@ extern PlayerControl* control_current;
 // Player index (0..3) of control_current's row, and of the local player.
 extern std::int8_t control_cur_player;
 extern std::int8_t control_local_player;
+
+// A team's pointer and order rectangle as the world sees them (the flying
+// pogglets of an order face the pointer and hover inside the rectangle).
+struct ControlWorldView {
+    std::int16_t map_x = 0, map_y = 0;
+    std::int16_t order_x1 = 0, order_y1 = 0, order_x2 = 0, order_y2 = 0;
+};
+// In the network edition the world must not read a player's own row, which
+// the player's machine changes every frame and the others only when his
+// orders run: the orders carrying the pointer and the order rectangle set
+// these copies on every machine, the sender's own included.
+extern std::array<ControlWorldView, control_rows> control_world;
+void control_world_reset();
+// The view of a team: the copy above in the network edition, the team's own
+// row in the single-player edition.
+ControlWorldView control_world_view(int team);
 
 // The stored form: 146 bytes, little-endian, in field order. control_read
 // leaves the row untouched unless the reader held the whole record (then it

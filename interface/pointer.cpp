@@ -15,6 +15,7 @@ void pointer_reset() {
     c.zoom = 320;
     c.cursor = 0;
     c.steer_active = 0;
+    control_world_reset();
 }
 
 std::uint8_t pointer_hover_object() {

@@ -497,6 +497,12 @@ void cmd_exec_give_class(Command& c) {
 void cmd_exec_order(Command& c) {
     if (!sender_ok(c)) return;
     set_query_rect(c);
+    // The rectangle the ordered pogglets hover in, alike on every machine.
+    ControlWorldView& seen = control_world[c.player];
+    seen.order_x1 = map_query_rect.x0;
+    seen.order_y1 = map_query_rect.y0;
+    seen.order_x2 = map_query_rect.x1;
+    seen.order_y2 = map_query_rect.y1;
     constexpr std::int32_t order_cost = 500;
     const std::uint8_t s = c.player;
     bool ordered = false;
@@ -802,12 +808,16 @@ void cmd_player_gone(std::uint8_t player) {
 }
 
 void cmd_exec_view(Command& c) {
-    if (!sender_ok(c) || local(c)) return;
+    if (!sender_ok(c)) return;
     const std::uint8_t cursor = c.u8_at(20);
     if (cursor > 17) {
         refuse(c, "no such cursor");
         return;
     }
+    // The pointer as the world sees it, the sender's own machine included.
+    control_world[c.player].map_x = c.i16_at(16);
+    control_world[c.player].map_y = c.i16_at(18);
+    if (local(c)) return;
     PlayerControl& p = control_table[c.player];
     p.view_x = c.i16_at(8);
     p.view_y = c.i16_at(10);

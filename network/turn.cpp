@@ -158,13 +158,13 @@ void write_turn_log(std::uint32_t turn, const Command* records, int count) {
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::steady_clock::now().time_since_epoch())
                             .count();
-        // Then the kinds of the orders other than the views, for a reader
-        // to see which orders ran.
+        // Then the kinds of the orders other than the views, each with its
+        // player (kind:player), for a reader to see which orders ran.
         std::string kinds;
         for (int i = 0; i < count; ++i) {
             if (records[i].kind == 34) continue;
             kinds += kinds.empty() ? " kinds " : ",";
-            kinds += std::to_string(records[i].kind);
+            kinds += std::to_string(records[i].kind) + ":" + std::to_string(records[i].player);
         }
         std::fprintf(turn_log, "turn %u records %016" PRIx64 " world %016" PRIx64 " at %lld%s\n", turn,
                      records_hash(records, count), world_hash(), static_cast<long long>(ms), kinds.c_str());

@@ -473,6 +473,9 @@ TEST_F(Reactions, AnOrderedFlightRisesUnderItsTeamsRowThenFliesToItsTarget) {
     control_table[1].order_y2 = 300;
     control_table[1].map_x = 300;
     control_table[1].map_y = 100;
+    // What the orders of team 1 told every machine (the network edition's world
+    // reads this copy, the single-player edition's the row).
+    control_world[1] = {300, 100, 0, 0, 400, 300};
     control_current = &control_table[0];  // the local row must not steer team 1
     UnitRecord& u = walker(1, 100, 200, 0);
     enter(u, unit_enter_ordered_move);

@@ -1,28 +1,48 @@
 #include "tools/pogdata/disc_hand.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "interface/hand.h"
 
 namespace {
 
-// The start pogglets stand in the cells (base x - 4 .. + 4, base y + 3 .. + 5),
-// the view starting 160 x 120 pixels up-left of the base cell.
-constexpr int crater_dx = 6, crater_dy = 3;
-constexpr int special_dx = 6, special_dy = 5;
+bool plain_free(const DiscLevel& L, int x, int y) {
+    if (x < 1 || y < 1 || x >= L.width - 1 || y >= L.height - 1) return false;
+    if (L.cells[static_cast<std::size_t>(y * L.width + x)] >= 20) return false;
+    for (const auto& team : L.units)
+        for (const UnitRecord& u : team)
+            if (u.x / 16 == x && u.y / 16 == y) return false;
+    return true;
+}
 
-void put_on_plain_ground(DiscLevel& L, int x, int y, std::uint16_t tile) {
-    if (x < 0 || y < 0 || x >= L.width || y >= L.height) return;
-    std::uint16_t& code = L.cells[static_cast<std::size_t>(y * L.width + x)];
-    if (code < 20) code = tile;
+// Puts the tile on the plain cell nearest (x, y) that no start unit takes.
+void put_near(DiscLevel& L, int x, int y, std::uint16_t tile) {
+    for (int r = 0; r < 8; ++r)
+        for (int dy = -r; dy <= r; ++dy)
+            for (int dx = -r; dx <= r; ++dx) {
+                if (std::max(std::abs(dx), std::abs(dy)) != r || !plain_free(L, x + dx, y + dy)) continue;
+                L.cells[static_cast<std::size_t>((y + dy) * L.width + x + dx)] = tile;
+                return;
+            }
 }
 
 }  // namespace
 
 void disc_hand_first_level(DiscLevel& L) {
     for (int t = 0; t < level_tool_count; ++t) L.settings.put_u32(lsd::tool_thresholds + 4 * t, 0);
+    // Three rows above each team's start pogglets, two cells apart: the crater left of
+    // their middle, the special tile right of it.
     for (int p = 0; p < L.players; ++p) {
-        const int bx = (L.view_x[static_cast<std::size_t>(p)] + 160) / 16;
-        const int by = (L.view_y[static_cast<std::size_t>(p)] + 120) / 16;
-        put_on_plain_ground(L, bx + crater_dx, by + crater_dy, hand_tile_crater);
-        put_on_plain_ground(L, bx + special_dx, by + special_dy, hand_tile_special);
+        const auto& team = L.units[static_cast<std::size_t>(p)];
+        if (team.empty()) continue;
+        int sx = 0, top = L.height;
+        for (const UnitRecord& u : team) {
+            sx += u.x / 16;
+            top = std::min(top, u.y / 16);
+        }
+        const int mid = sx / static_cast<int>(team.size());
+        put_near(L, mid - 1, top - 3, hand_tile_crater);
+        put_near(L, mid + 1, top - 3, hand_tile_special);
     }
 }
