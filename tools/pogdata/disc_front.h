@@ -12,8 +12,9 @@ std::vector<int> disc_net_levels();
 void disc_write_front(const Disc& disc);
 // The front end's pictures, fonts and palettes (tools/pogdata/disc_front_art.cpp).
 void disc_write_front_art(const Disc& disc);
-// A world's strip of level pictures (144 x 3456), one per slot of the order.
-Bytes disc_level_pictures(int world, int set, const Bytes& order);
+// A world's strip of level pictures (144 x 3456), one per slot of the order,
+// each labelled with its level number + shown_from.
+Bytes disc_level_pictures(int world, int set, const Bytes& order, int shown_from = 0);
 
 // The single-player front end (tools/pogdata/disc_solo_front.cpp): "WINCONV",
 // "EXTCONV" (the same with more levels in world 0), the level pictures

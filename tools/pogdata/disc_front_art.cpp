@@ -295,7 +295,7 @@ Canvas globes(int set) {
 
 // 24 pictures of 144 x 144, one per slot of the world's level order: a
 // little island map seeded by the level, its number and name.
-Canvas level_pictures(int world, int set, const Bytes& order) {
+Canvas level_pictures(int world, int set, const Bytes& order, int shown_from) {
     Canvas c(144, 3456);
     for (int s = 0; s < 24; ++s) {
         const int y0 = s * 144;
@@ -314,7 +314,7 @@ Canvas level_pictures(int world, int set, const Bytes& order) {
         for (int t = 0; t < 3; ++t) ball(c, 20 + (level * 37 + t * 41) % 104, y0 + 24 + (level * 13 + t * 29) % 70, 4, t == 0 ? w_glow : red);
         c.fill(0, y0 + 116, 144, 28, ramp(brown, -6));
         char label[16];
-        std::snprintf(label, sizeof label, level >= 120 && level < 130 ? "EXTRA %d" : "LEVEL %d", level);
+        std::snprintf(label, sizeof label, level >= 120 && level < 130 ? "EXTRA %d" : "LEVEL %d", level + shown_from);
         c.text_centred(0, y0 + 116, 144, 28, label, yellow, 2, 2);
         c.frame(0, y0, 144, 144, ramp(brown, -3));
     }
@@ -428,4 +428,6 @@ void disc_write_front_art(const Disc& disc) {
     disc.write("BACKENDP", disc_interface_palette());
 }
 
-Bytes disc_level_pictures(int world, int set, const Bytes& order) { return level_pictures(world, set, order).pixels(); }
+Bytes disc_level_pictures(int world, int set, const Bytes& order, int shown_from) {
+    return level_pictures(world, set, order, shown_from).pixels();
+}

@@ -15,6 +15,8 @@ constexpr int extra_level = 120;
 constexpr int extended_first = 20, extended_count = 4;
 // The hidden levels some player names lead to.
 constexpr int hidden_first = 100, hidden_count = 5;
+// A player counts the levels from 1.
+constexpr int shown_from = 1;
 // Levels the rest of the disc already writes (level numbers 0..9).
 constexpr int levels_on_disc = 10;
 
@@ -57,10 +59,10 @@ void disc_write_solo_front(const Disc& disc) {
     for (int w = 0; w < 5; ++w) {
         char name[16];
         std::snprintf(name, sizeof name, "LV%dMINIS", sets[w]);
-        disc.write(name, disc_level_pictures(w, sets[w], order));
+        disc.write(name, disc_level_pictures(w, sets[w], order, shown_from));
     }
     // Set 1 is world 0's.
-    disc.write("LVEMINIS", disc_level_pictures(0, 1, extended));
+    disc.write("LVEMINIS", disc_level_pictures(0, 1, extended, shown_from));
     // The levels not written with the rest of the disc (the extra level is
     // network play's too).
     for (const int level : disc_solo_levels()) {
