@@ -3,6 +3,7 @@
 #include "tools/pogdata/disc_level.h"
 #include "tools/pogdata/disc_colours.h"
 #include "tools/pogdata/disc_hand.h"
+#include "tools/pogdata/disc_hand_drops.h"
 #include "tools/pogdata/disc_markers.h"
 #include "tools/pogdata/disc_meeting.h"
 #include "tools/pogdata/disc_minimap.h"
@@ -789,6 +790,7 @@ void disc_write_levels(const Disc& disc) {
     for (int g = 1; g <= level_graphics_set_count; ++g) disc_write_graphics_set(disc, g);
     for (const DiscLevel& L : disc_levels()) disc_write_level_files(disc, L);
     for (const DiscLevel& L : disc_feature_levels()) disc_write_level_files(disc, L);
+    disc_write_level_files(disc, disc_hand_drops_level());
     disc_write_level_tables(disc);
 }
 
