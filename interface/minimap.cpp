@@ -208,6 +208,10 @@ void minimap_draw() {
     gfx_blit.destination_stride = gfx_screen->width;
     const int s = minimap_handle = handle_for_mode();
     const int x = c.overview_x, y = c.overview_y, w = c.overview_w, h = c.overview_h;
+    // Every blit below locks the screen; one lock around them all makes those
+    // only count.
+    const bool lock = gfx_blit_locks();
+    if (lock) dd_lock_surface();
 
     // The frame.
     if (Image* sheet = panel_cursor_sheet) {
@@ -257,6 +261,7 @@ void minimap_draw() {
     fill_band(x + bx + sw, y, w - sw - bx, h, fill);
     fill_band(x + bx, y, sw, by, fill);
     fill_band(x + bx, y + by + sh, sw, h - sh - by, fill);
+    if (lock) dd_unlock_surface();
     gfx_blit = saved;
 #endif
 }
