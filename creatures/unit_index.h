@@ -1,15 +1,17 @@
 // Where the units stand, cell by cell, while the unit and thing passes run:
 // per team, a list of the unit slots in every 32-pixel cell of the map. The
-// soldiers' nearest-enemy pick and melee search and the shots' hit test ask
-// it for the few units near a point instead of scanning every array, and
-// answer exactly as the scans do: the same unit, the same tie-break (teams in
-// the scan's order, slots in array order).
+// soldiers' nearest-enemy pick, melee search and line-of-fire count, the
+// punch and the shots' hit test ask it for the few units near a point
+// instead of scanning every array, and answer exactly as the scans do: the
+// same unit, the same tie-break (teams in the scan's order, slots in array
+// order).
 //
 // The lists follow the unit being stepped and every unit an effect touches
 // (a state entered, a unit visited by a rectangle callback): those are looked
-// at again after the step and before every question. A slot handed out or a
-// record removed makes its team's lists be built again at the next question.
-// Outside the passes there is no index and every search scans.
+// at again after the step and before every question. A slot handed out makes
+// its team's lists be built again at the next question; a record removed
+// moves the entries after it down a slot. Outside the passes there is no
+// index and every search scans.
 #pragma once
 
 #include <cstdint>

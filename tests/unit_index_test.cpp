@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "creatures/unit_index.h"
@@ -240,6 +241,34 @@ TEST_F(UnitIndex, AnswersAsTheScansOnRandomWorldsAndFollowsEveryChange) {
                 }
                 unit_index_step_end();
                 if (after && touched[-1].x != level_free_marker) ask_around(touched[-1].x, touched[-1].y);
+                break;
+            }
+            case 2: {
+                // Steps with no question between them (a few, or many), one
+                // stepped unit removed after its step as the pass removes a unit
+                // that died. Then questions where the units were and are.
+                const int steps = w.next() % 3 ? 6 : 300;
+                std::vector<std::pair<int, int>> places;
+                for (int k = 0; k < steps; ++k) {
+                    UnitRecord* s = w.any();
+                    if (!s) break;
+                    if (k % (steps / 3) == 0) places.emplace_back(s->x, s->y);
+                    unit_index_step_begin(*s);
+                    // (Kept where it stood on or off the map.)
+                    const bool on = s->x >= 0 && s->y >= 0 && s->x < map_width_px && s->y < map_height_px;
+                    const int nx = s->x + w.next() % 81 - 40, ny = s->y + w.next() % 81 - 40;
+                    if (!on || (nx >= 0 && ny >= 0 && nx < map_width_px && ny < map_height_px)) {
+                        s->x = static_cast<std::int16_t>(nx);
+                        s->y = static_cast<std::int16_t>(ny);
+                    }
+                    unit_index_step_end();
+                    if (k % (steps / 3) == 0) places.emplace_back(s->x, s->y);
+                    if (k == steps / 2) {
+                        unit_current = s;
+                        unit_remove_current();
+                    }
+                }
+                for (const auto& [x, y] : places) ask_around(x, y);
                 break;
             }
             default: {
