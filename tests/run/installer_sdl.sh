@@ -35,10 +35,15 @@ timeout 150 xvfb-run -a -s "-screen 0 1024x768x24" bash -c "
   for i in \$(seq 1 30); do shot '$out/copy'\$i.png; grep -q 'directx open' '$out/log' && break; done
   sleep 0.5
   press
-  for i in \$(seq 1 160); do sleep 0.25; grep -q 'Successfully Installed' '$out/log' 2>/dev/null && break; done
-  sleep 0.5
+  for i in \$(seq 1 40); do sleep 0.25; grep -q 'progress close' '$out/log' 2>/dev/null && break; done
+  sleep 1
   shot '$out/done.png'
-  press
+  # The final box is logged once it is answered: press until it is, so a
+  # press made before the box is up under load is made again.
+  for i in \$(seq 1 60); do
+    press; sleep 0.5
+    grep -q 'Successfully Installed' '$out/log' 2>/dev/null && break
+  done
   for i in \$(seq 1 40); do sleep 0.25; kill -0 \$pid 2>/dev/null || break; done
   kill -KILL \$pid 2>/dev/null || true
   wait \$pid 2>/dev/null || true"
