@@ -1,5 +1,6 @@
 #include "interface/options.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "interface/advisor.h"
@@ -191,8 +192,18 @@ void options_draw() {
         piece(f[18], f[19], f[14], f[15], ox + g[options_geo::corner_x + 1],
               oy + g[options_geo::corner_y + 1] + ch + i * f[15], false);
     }
-    piece(f[24], f[25], f[26], f[27], ox + cw, oy + ch, true);
-    piece(f[28], f[29], f[30], f[31], ox + cw + f[26], oy + ch, true);
+    // The interior, between the corners: rows of the first fill, each row
+    // carried on to the right edge by the second; the last row and column
+    // cut at the interior's edge.
+    const int in_x = ox + cw, in_y = oy + ch, in_r = ox + g[options_geo::width] - cw,
+              in_b = oy + g[options_geo::height] - ch;
+    const int row_h = f[27];
+    for (int y = in_y; row_h > 0 && y < in_b; y += row_h) {
+        const int h = std::min(row_h, in_b - y);
+        if (f[26] > 0) piece(f[24], f[25], std::min<int>(f[26], in_r - in_x), h, in_x, y, true);
+        for (int x = in_x + f[26]; f[30] > 0 && x < in_r; x += f[30])
+            piece(f[28], f[29], std::min<int>(f[30], in_r - x), std::min<int>(f[31], h), x, y, true);
+    }
     // 2.-4. Rows.
     for (int row = 0; row < options_row_count; ++row) {
         const OptionEntry& e = options_table[static_cast<std::size_t>(row)];

@@ -17,6 +17,7 @@
 #include "platform/gfx.h"
 #include "support/test_display.h"
 #include "support/test_support.h"
+#include "tools/pogdata/disc_screens.h"
 #include "world/level.h"
 
 namespace fs = std::filesystem;
@@ -211,6 +212,37 @@ TEST_F(Options, DrawStaysOnTheScreen) {
     EXPECT_EQ(gfx_screen->pixels[20 * gfx_screen->width + 30], 9);
     EXPECT_EQ(gfx_screen->pixels[0], 0);
     options_grabbed_row = -1;
+    gfx_image_free(&panel_sheet);
+    panel_sheet = saved;
+}
+
+// With the disc's layout the panel is closed: every pixel of its rectangle
+// is drawn (the interior between the rows too) and nothing beside it.
+TEST_F(Options, DiscPanelCoversItsRectangleAndNothingBeside) {
+    if (dd_display_mode != 2) dd_toggle_resolution();
+    const std::vector<std::uint8_t> l = disc_layout_table(LayoutTable::osize, 2);
+    ASSERT_EQ(options_parse_layout(l.data(), l.size(), 320, 128), nullptr);
+    Image* saved = panel_sheet;
+    panel_sheet = gfx_image_create(320, 128, 8, nullptr);
+    std::fill_n(panel_sheet->pixels, 320 * 128, std::uint8_t{9});
+    std::fill_n(gfx_screen->pixels, gfx_screen->width * gfx_screen->height, std::uint8_t{0});
+    const std::uint8_t saved_lock = gfx_lock_per_blit;
+    gfx_lock_per_blit = 0;
+    options_draw();
+    gfx_lock_per_blit = saved_lock;
+    const auto& g = options_layout.geometry;
+    const int x0 = g[options_geo::x], y0 = g[options_geo::y];
+    const int x1 = x0 + g[options_geo::width], y1 = y0 + g[options_geo::height];
+    int outside = 0, open = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const bool in = x >= x0 && x < x1 && y >= y0 && y < y1;
+            const std::uint8_t c = gfx_screen->pixels[y * gfx_screen->width + x];
+            if (in && c == 0) ++open;
+            if (!in && c != 0) ++outside;
+        }
+    EXPECT_EQ(open, 0);
+    EXPECT_EQ(outside, 0);
     gfx_image_free(&panel_sheet);
     panel_sheet = saved;
 }
