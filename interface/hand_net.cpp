@@ -116,6 +116,7 @@ void release_creature(int player) {
     if (m) {
         m->state = 5;
         m->frame = 2;
+        m->held = 2;
     }
     h = HandHeld{};
 }
@@ -199,7 +200,9 @@ int hand_pick_creature(std::int16_t x, std::int16_t y, UnitRecord& u, int player
     cmd_scratch.set_u8(14, pick_up);
     if (!queue()) return 1;
     u.link = static_cast<std::uint16_t>(u.link | unit_pickup_bit);
-    take_marker(u.x, u.y, 4, 0, u.serial, 0, unit_class_of(u));
+    // Held: the marker follows the hand, so that the release puts the
+    // creature down where the pointer is.
+    take_marker(u.x, u.y, 4, 0, u.serial, 1, unit_class_of(u));
     hand_held[player] = HandHeld{hand_kind_creature, u.serial};
     return 1;
 }

@@ -137,15 +137,19 @@ TEST_F(Hand, ACreatureBeingPickedUpCannotBeTakenAgain) {
     EXPECT_EQ(hand_held[0].kind, hand_kind_creature);
     ASSERT_EQ(markers_in(4), 1);
     EXPECT_EQ(marker_find_state_4_or_7()->sub_kind, 2);
+    EXPECT_EQ(marker_find_state_4_or_7()->held, 1) << "it follows the hand";
     // Another player trying the same pogglet is refused and sends nothing.
     EXPECT_EQ(hand_pick_creature(45, 45, u, 1), 0);
     EXPECT_EQ(queued(), 1);
     EXPECT_EQ(hand_held[1].kind, 0);
-    // Release: the marker's position and the serial go out; the marker says so.
+    // Carried to (90, 30) and let go there: the marker's position and the
+    // serial go out; the marker says so.
     FeedbackMarker* m = marker_find_state_4_or_7();
-    m->x = 90;
-    m->y = 30;
-    press(0, 0, 2);
+    control_current->map_x = 90;
+    control_current->map_y = 30;
+    marker_update_all();
+    EXPECT_EQ(m->x, 90);
+    press(90, 30, 2);
     ASSERT_EQ(queued(), 2);
     EXPECT_EQ(order(1).i16_at(8), 90);
     EXPECT_EQ(order(1).i16_at(10), 30);
@@ -153,6 +157,7 @@ TEST_F(Hand, ACreatureBeingPickedUpCannotBeTakenAgain) {
     EXPECT_EQ(order(1).u8_at(14), 2);
     EXPECT_EQ(m->state, 5);
     EXPECT_EQ(m->frame, 2);
+    EXPECT_EQ(m->held, 2) << "it stays where the creature goes down";
     EXPECT_EQ(hand_held[0].kind, 0);
 }
 
