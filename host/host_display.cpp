@@ -12,6 +12,7 @@
 
 #include "host/host.h"
 #include "host/host_clock.h"
+#include "host/host_net.h"
 #include "host/host_png.h"
 #include "host/host_sdl.h"
 #include "host/host_window.h"
@@ -391,6 +392,7 @@ void host_palette_release(HostPalette* p) {
 
 HostResult host_dd_wait_vblank() {
     ++vblanks;
+    host_net_service();
     if (host_headless()) {
         // Exactly 60 per virtual second.
         const std::uint64_t before = static_cast<std::uint64_t>(vblanks - 1) * 1000000 / 60;

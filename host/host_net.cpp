@@ -151,6 +151,8 @@ constexpr std::size_t bounded_unacked = 512;     // messages to one player not y
 constexpr std::uint32_t bounded_ahead = 256;     // messages kept that arrived early
 constexpr std::size_t send_window = 128;         // messages in flight to one player
 constexpr std::uint64_t heartbeat_us = 250000;
+// The idle service works the UDP endpoints at most this often.
+constexpr std::uint64_t service_period_us = 20000;
 constexpr std::uint64_t session_seen_us = 3000000;
 
 struct Unacked {
@@ -201,6 +203,18 @@ struct Granted {
     std::uint32_t id;
 };
 
+}  // namespace
+
+namespace {
+// How deep the transport's own work runs: the idle service never works an
+// endpoint from inside that work (a wait that moves the clock, say).
+int work_depth = 0;
+struct WorkDepth {
+    WorkDepth() { ++work_depth; }
+    ~WorkDepth() { --work_depth; }
+    WorkDepth(const WorkDepth&) = delete;
+    WorkDepth& operator=(const WorkDepth&) = delete;
+};
 }  // namespace
 
 struct HostNet {
@@ -662,6 +676,7 @@ struct HostNet {
     }
 
     void work() {
+        const WorkDepth depth;
         flush_delayed(false);
         Addr from;
         std::vector<std::uint8_t> bytes;
@@ -678,6 +693,7 @@ struct HostNet {
     // Works for up to micros, in slices, until done() says so.
     template <typename Done>
     bool wait_until(std::uint64_t micros, Done done) {
+        const WorkDepth depth;
         const std::uint64_t start = link->now();
         for (;;) {
             pump();
@@ -930,6 +946,16 @@ void host_net_free(HostNet* net) {
         hub->inboxes[hub_link->address - 1].clear();
     }
     delete net;
+}
+
+void host_net_service() {
+    static std::uint64_t last = 0;
+    if (work_depth > 0 || live.empty()) return;
+    const std::uint64_t now = steady_micros();
+    if (last != 0 && now - last < service_period_us) return;
+    last = now;
+    for (HostNet* n : live)
+        if (dynamic_cast<UdpLink*>(n->link.get())) n->work();
 }
 
 HostNetHub* host_net_hub_create(HostNetClock clock) {

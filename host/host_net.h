@@ -74,6 +74,15 @@ HostNet* host_net_create(std::size_t provider);
 // Tells the others (the local player leaves) and frees the endpoint.
 void host_net_free(HostNet* net);
 
+// The transport works only when it is called. A program busy elsewhere for a
+// while (a loading screen, the level map before a level) would stop answering
+// and stop hearing its peers, and each side would count the other as gone. The
+// window's message pump and the display's waits call this: every UDP endpoint
+// takes what arrived, answers and sends its heartbeats (at most every 20 ms of
+// real time; never from inside the transport's own work). Hub endpoints run on
+// their test's clock and are left alone.
+void host_net_service();
+
 // ---------------------------------------------------------------- the hub
 // The hub runs on the clock given (default: the host's clock, whose headless
 // form the tests move; a wait moves it).

@@ -14,6 +14,7 @@
 
 #include "host/host.h"
 #include "host/host_clock.h"
+#include "host/host_net.h"
 #include "host/host_script.h"
 #include "host/host_sdl.h"
 
@@ -293,6 +294,7 @@ void gather_inbox() {
 }
 
 void gather() {
+    host_net_service();
     gather_inbox();
     if (host_headless()) gather_script();
     else gather_sdl();

@@ -2,6 +2,7 @@
 // delivery, leaving and the checks on what arrives.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <thread>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "host/host_clock.h"
 #include "host/host_net.h"
+#include "host/host_window.h"
 
 namespace {
 
@@ -355,6 +357,61 @@ TEST(NetTransport, UdpMachinesFindASessionByAddressAndTalk) {
     const auto left = drain(a);
     ASSERT_FALSE(left.empty());
     EXPECT_EQ(u32_at(left.back().bytes, 0), host_net_system_player_deleted);
+    host_net_free(a);
+}
+
+// Two machines in a session whose programs are busy elsewhere (a loading
+// screen, the level map) and only pump their windows' messages: the pump keeps
+// the transport answering, so neither counts the other as gone; a program that
+// pumps nothing at all is counted as gone after the time-out.
+TEST(NetTransport, UdpMachinesPumpingOnlyTheirWindowsStayInTheSession) {
+    HostNetUdpOptions o;
+    o.base_port = 0;
+    o.timeout_seconds = 1;
+    HostNet* a = host_net_udp_create(o);
+    ASSERT_NE(a, nullptr);
+    HostNetUdpOptions ob = o;
+    ob.host_address = "127.0.0.1:" + std::to_string(host_net_port(a));
+    HostNet* b = host_net_udp_create(ob);
+    ASSERT_NE(b, nullptr);
+    std::uint32_t number = 0, ida = 0, idb = 0;
+    ASSERT_TRUE(host_net_open_create(a, app, "Busy", 4, number));
+    ASSERT_TRUE(host_net_create_player(a, "a", ida));
+    bool stop = false;
+    std::thread worker([&] {
+        while (!stop) host_net_pending(a, 2);
+    });
+    bool joined = false;
+    for (const auto& f : host_net_enum_sessions(b, app, 300))
+        if (f.number == number) joined = host_net_open_join(b, app, number) && host_net_create_player(b, "b", idb);
+    stop = true;
+    worker.join();
+    ASSERT_TRUE(joined);
+    for (int t = 0; t < 200 && host_net_players(a).size() < 2; ++t) {
+        host_net_pending(a, 1);
+        host_net_pending(b, 1);
+    }
+    drain(a);
+    drain(b);
+    ASSERT_EQ(host_net_players(a).size(), 2u);
+
+    // 2.5 s, three times the time-out, of nothing but the message pump.
+    const auto pump_until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+    HostMessage m{};
+    while (std::chrono::steady_clock::now() < pump_until) {
+        while (host_peek_message(m, true)) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(host_net_players(a).size(), 2u);
+    EXPECT_EQ(host_net_players(b).size(), 2u);
+    for (const Msg& msg : drain(a)) EXPECT_NE(u32_at(msg.bytes, 0), host_net_system_player_deleted);
+
+    // The same wait with no pump at all: each side counts the other as gone.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    host_net_pending(a, 0);
+    EXPECT_EQ(host_net_players(a).size(), 1u);
+    host_net_free(b);
     host_net_free(a);
 }
 
