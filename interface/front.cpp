@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "host/host.h"
@@ -24,8 +25,6 @@
 #include "world/level.h"
 #include "world/session.h"
 #if !POG_EDITION_SOLO
-#include <cstdlib>
-
 #include "network/cmd_exec.h"
 #include "network/net.h"
 #include "network/sync.h"
@@ -285,6 +284,19 @@ void front_free_resources() {
     for (int s = 0; s < profile_slots; ++s) profile_table[static_cast<std::size_t>(s)] = profile_default_row(s);
 }
 
+// The level for test runs: POGGLETS_LEVEL (0..199) is taken as a level
+// request, so the player selection and the level map close at once with it.
+void front_setting_level_request() {
+    const char* v = host_setting("LEVEL");
+    if (!v || !*v) return;
+    char* end = nullptr;
+    const long n = std::strtol(v, &end, 10);
+    if (end && *end == '\0' && n >= 0 && n < progress_levels)
+        session_level_request = static_cast<std::int16_t>(n);
+    else
+        host_log("front: setting LEVEL=\"%s\" is not a level number", v);
+}
+
 #if !POG_EDITION_SOLO
 
 // The network edition's forms of the machine; the single-player edition's
@@ -302,23 +314,6 @@ void front_load() {
 
 void front_free() { front_free_resources(); }
 
-namespace {
-
-// The host's level for test runs: POGGLETS_LEVEL (0..199) is taken as a level
-// request, so the level map closes at once with that level.
-void setting_level_request() {
-    const char* v = host_setting("LEVEL");
-    if (!v || !*v) return;
-    char* end = nullptr;
-    const long n = std::strtol(v, &end, 10);
-    if (end && *end == '\0' && n >= 0 && n < progress_levels)
-        session_level_request = static_cast<std::int16_t>(n);
-    else
-        host_log("front: setting LEVEL=\"%s\" is not a level number", v);
-}
-
-}  // namespace
-
 void front_run(std::uint8_t start) {
     front_state = start;
     if (start == 0 || start == front_state_play || start > front_state_quit) return;
@@ -328,7 +323,7 @@ void front_run(std::uint8_t start) {
         case front_state_start: front_state = front_state_choose; break;
         case front_state_choose:
             if (net_is_host) {
-                setting_level_request();
+                front_setting_level_request();
                 front_level_select();
                 session_level_request = -1;
             } else {

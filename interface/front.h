@@ -59,6 +59,8 @@ void front_end_picture();
 // The main font's glyph picture replaced (FRNTFONT, WINLOSFT, BACKFONT); the
 // glyph table is FSIZE640 with 40-pixel lines.
 void front_load_main_font(const char* picture);
+// A level request from the setting POGGLETS_LEVEL (test runs), if it names one.
+void front_setting_level_request();
 // The level map once its progress file is read: the first playable level,
 // the fades, every frame until play or quit, the fade out, the hidden names
 // and the commit. Ends with front_state 5 (level_number set) or 6.

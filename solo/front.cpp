@@ -1,7 +1,6 @@
 #include "solo/front.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "host/host.h"
 #include "interface/front.h"
@@ -20,19 +19,6 @@ namespace {
 std::uint8_t loaded_extended = 0;
 
 constexpr int extended_scan_levels = 100;
-
-// The level for test runs: POGGLETS_LEVEL (0..199) is taken as a level
-// request, so the player selection and the level map close at once with it.
-void setting_level_request() {
-    const char* v = host_setting("LEVEL");
-    if (!v || !*v) return;
-    char* end = nullptr;
-    const long n = std::strtol(v, &end, 10);
-    if (end && *end == '\0' && n >= 0 && n < progress_levels)
-        session_level_request = static_cast<std::int16_t>(n);
-    else
-        host_log("front: setting LEVEL=\"%s\" is not a level number", v);
-}
 
 bool profile_selected() { return front_profile_index >= 0 && front_profile_index < profile_slots; }
 
@@ -70,12 +56,12 @@ void front_run(std::uint8_t start) {
     for (;;) {
         switch (front_state) {
         case front_state_start:
-            setting_level_request();
+            front_setting_level_request();
             front_player_select();
             session_level_request = -1;
             break;
         case front_state_choose:
-            setting_level_request();
+            front_setting_level_request();
             front_level_select();
             session_level_request = -1;
             break;
