@@ -174,27 +174,6 @@ void rows_doubled(Op op) {
     }
 }
 
-// memmove of at most 16 bytes.
-inline void move_short(std::uint8_t* d, const std::uint8_t* s, std::size_t w) {
-    if (w >= 8) {
-        std::uint64_t a, b;
-        std::memcpy(&a, s, 8);
-        std::memcpy(&b, s + w - 8, 8);
-        std::memcpy(d, &a, 8);
-        std::memcpy(d + w - 8, &b, 8);
-    } else if (w >= 4) {
-        std::uint32_t a, b;
-        std::memcpy(&a, s, 4);
-        std::memcpy(&b, s + w - 4, 4);
-        std::memcpy(d, &a, 4);
-        std::memcpy(d + w - 4, &b, 4);
-    } else if (w > 0) {
-        std::uint8_t t[3];
-        for (std::size_t x = 0; x < w; ++x) t[x] = s[x];
-        for (std::size_t x = 0; x < w; ++x) d[x] = t[x];
-    }
-}
-
 inline std::uint8_t team_pixel(std::uint8_t s, std::uint8_t k2, std::uint8_t d) {
     if (s == 0) return d;
     return static_cast<std::int8_t>(s) <= 11 ? static_cast<std::uint8_t>(s + k2) : s;
@@ -258,7 +237,7 @@ void gfx_blit_opaque() {
     if (gfx_blit.width <= 16) {
         // The cut cells at the view's edges: short rows, each moved in two
         // overlapping words read before either is written.
-        rows_with_source([](std::uint8_t* dp, const std::uint8_t* sp, std::size_t w) { move_short(dp, sp, w); });
+        rows_with_source([](std::uint8_t* dp, const std::uint8_t* sp, std::size_t w) { gfx_move_short(dp, sp, w); });
         return;
     }
     rows_with_source([](std::uint8_t* dp, const std::uint8_t* sp, std::size_t w) { std::memmove(dp, sp, w); });

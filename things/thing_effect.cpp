@@ -313,31 +313,27 @@ void thing_handle_shot() {
         }
         UnitRecord* kept = unit_current;
         bool hit = false;
+        // A unit the shot reaches: hit when it takes the shot.
+        const auto shoot = [&](UnitRecord& unit) {
+            unit_current = &unit;
+            unit_enter_shot();
+            if (unit.state != 9) return false;
+            unit.causer = t.owner;
+            kill();
+            return true;
+        };
         // The units near the point, in the order of the scan below, when the
         // unit index can tell.
         std::array<UnitRecord*, 32> near{};
         const int near_count = unit_index_shot_candidates(px, py, near.data(), static_cast<int>(near.size()));
-        for (int k = 0; k < near_count && !hit; ++k) {
-            UnitRecord& unit = *near[static_cast<std::size_t>(k)];
-            unit_current = &unit;
-            unit_enter_shot();
-            if (unit.state == 9) {
-                unit.causer = t.owner;
-                kill();
-                hit = true;
-            }
-        }
+        for (int k = 0; k < near_count && !hit; ++k) hit = shoot(*near[static_cast<std::size_t>(k)]);
         for (int team = 0; near_count < 0 && team < level_player_count && team < unit_team_count && !hit; ++team) {
             UnitRecord* u = unit_arrays[static_cast<std::size_t>(team)];
             for (int i = 0; u && i <= unit_capacity && u[i].x != level_free_marker; ++i) {
                 UnitRecord& unit = u[i];
                 const int dx = unit.x + 8 - px, dy = unit.y + 8 - py;
                 if (dx < -6 || dx >= 6 || dy < -6 || dy >= 6 || unit.state == 9) continue;
-                unit_current = &unit;
-                unit_enter_shot();
-                if (unit.state == 9) {
-                    unit.causer = t.owner;
-                    kill();
+                if (shoot(unit)) {
                     hit = true;
                     break;
                 }
