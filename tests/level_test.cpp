@@ -3,8 +3,10 @@
 // refused with a message naming the file and the field.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "creatures/lure.h"
@@ -297,9 +299,9 @@ void rewrite_level_file(const Disc& disc, const DiscLevel& L, const std::functio
 
 }  // namespace
 
-TEST(LevelDeath, BadLevelFilesAreRefusedNamingTheFileAndField) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const Refusal cases[] = {
+// One test per bad file, so that each death test forks on its own and the
+// cases run side by side.
+const Refusal refusals[] = {
         {"level file one byte long", nullptr,
          [](const Disc& d, DiscLevel& L) { rewrite_level_file(d, L, [](Bytes& b) { b.push_back(0); }); },
          "Level file LEVEL001 has the wrong size"},
@@ -376,19 +378,31 @@ TEST(LevelDeath, BadLevelFilesAreRefusedNamingTheFileAndField) {
              d.write("INVDET", t);
          },
          "INVDET: kind 5 has placement class 8"},
-    };
-    for (const Refusal& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EXIT(
-            {
-                ScopedPool pool(pool_session_size, pool_session_rows);
-                DiscLevel L = small_level(3);
-                if (c.edit_level) c.edit_level(L);
-                LevelDisc disc(L);
-                if (c.edit_disc) c.edit_disc(disc.disc(), L);
-                use_players(3, {1, 1, 1, 0});
-                level_setup();
-            },
-            testing::ExitedWithCode(0), c.message);
-    }
+};
+
+class LevelDeath : public testing::TestWithParam<Refusal> {};
+
+TEST_P(LevelDeath, BadLevelFilesAreRefusedNamingTheFileAndField) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const Refusal& c = GetParam();
+    EXPECT_EXIT(
+        {
+            ScopedPool pool(pool_session_size, pool_session_rows);
+            DiscLevel L = small_level(3);
+            if (c.edit_level) c.edit_level(L);
+            LevelDisc disc(L);
+            if (c.edit_disc) c.edit_disc(disc.disc(), L);
+            use_players(3, {1, 1, 1, 0});
+            level_setup();
+        },
+        testing::ExitedWithCode(0), c.message);
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, LevelDeath, testing::ValuesIn(refusals),
+                         [](const testing::TestParamInfo<Refusal>& info) {
+                             std::string name;
+                             for (const char* p = info.param.what; *p; ++p)
+                                 if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+                                 else if (*p == ' ') name += '_';
+                             return name;
+                         });
