@@ -56,9 +56,68 @@ std::intptr_t pack_point(int x, int y) {
                                       static_cast<std::uint32_t>(x & 0xFFFF));
 }
 
-void post_input(std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam) {
+void queue_input(std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam) {
     HostWindow* w = host_window_focus();
     if (w) queue.push_back({w, message, wparam, lparam});
+}
+
+// The game looks at its buttons once a frame, as the messages left them. A
+// press released before the game has looked since (a touchpad's tap, a click
+// shorter than a frame) keeps its release back until the game has looked, so
+// every press is seen for at least one frame. A release is never kept longer
+// than release_hold_us.
+constexpr std::uint64_t release_hold_us = 100000;
+struct ButtonLatch {
+    std::uint32_t down, up;
+    bool unseen = false;  // pressed since the game last looked
+    bool held = false;    // its release is kept back
+    std::intptr_t held_at = 0;
+    std::uint64_t held_since = 0;
+};
+ButtonLatch latches[2] = {{host_msg_left_down, host_msg_left_up}, {host_msg_right_down, host_msg_right_up}};
+
+void release_held(ButtonLatch& b) {
+    if (!b.held) return;
+    b.held = false;
+    queue_input(b.up, 0, b.held_at);
+}
+
+void post_input(std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam) {
+    for (ButtonLatch& b : latches) {
+        if (message == b.down) {
+            // Pressed again before the game looked: the kept release is moot.
+            b.held = false;
+            b.unseen = true;
+        } else if (message == b.up && b.unseen) {
+            b.held = true;
+            b.held_at = lparam;
+            b.held_since = host_clock_micros();
+            return;
+        }
+    }
+    queue_input(message, wparam, lparam);
+}
+
+// The game is looking at the pointer: every press it has taken from the
+// queue is seen, and the releases kept back for them go into the queue (to be
+// taken after this look).
+void buttons_looked_at() {
+    for (ButtonLatch& b : latches) {
+        const bool queued = std::any_of(queue.begin(), queue.end(),
+                                        [&b](const HostMessage& m) { return m.message == b.down; });
+        if (queued) continue;
+        b.unseen = false;
+        release_held(b);
+    }
+}
+
+void release_overdue() {
+    const std::uint64_t now = host_clock_micros();
+    for (ButtonLatch& b : latches)
+        if (b.held && now - b.held_since >= release_hold_us) {
+            b.unseen = false;
+            release_held(b);
+        }
 }
 
 void move_cursor(int x, int y) {
@@ -298,6 +357,7 @@ void gather() {
     gather_inbox();
     if (host_headless()) gather_script();
     else gather_sdl();
+    release_overdue();
     gather_timers();
     if (const int sig = host_take_signal()) end_on_signal(sig);
 }
@@ -494,6 +554,7 @@ void host_window_reset() {
     gather_inbox();
     queue.clear();
     timers.clear();
+    for (ButtonLatch& b : latches) b.unseen = b.held = false;
     HostScriptLine l;
     while (host_script_take("input", l)) {
     }
@@ -513,6 +574,7 @@ void host_timer_kill(HostWindow* window, std::uintptr_t id) {
 }
 
 void host_cursor_get(int& x, int& y) {
+    buttons_looked_at();
     gather();
     x = cursor_x;
     y = cursor_y;

@@ -150,6 +150,60 @@ TEST_F(HostWindowTest, ScriptedInputArrivesOnItsVerticalBlank) {
     EXPECT_FALSE(host_window_exists(w));
 }
 
+TEST_F(HostWindowTest, AClickShorterThanAFrameIsSeenByTheNextLook) {
+    // A frame as the game runs it: pump, look at the pointer, pump.
+    host_script_load_text(
+        "input 2 left down\n"
+        "input 2 left up\n"
+        "input 3 right down\n"
+        "input 3 right up\n"
+        "input 4 left down\n"
+        "input 5 left up\n"
+        "input 6 left down\n"
+        "input 6 left up\n");
+    HostWindow* w = host_window_create("c", recording_proc, 0, 0, 10, 10);
+    int left = 0, right = 0;
+    auto buttons = [&] {
+        for (const Seen& s : seen) {
+            if (s.message == host_msg_left_down || s.message == host_msg_left_up) left = s.message == host_msg_left_down;
+            if (s.message == host_msg_right_down || s.message == host_msg_right_up)
+                right = s.message == host_msg_right_down;
+        }
+        seen.clear();
+    };
+    auto frame = [&](bool look) {
+        host_dd_wait_vblank();
+        pump();
+        buttons();
+        const int l = left, r = right;
+        if (look) {
+            int x = 0, y = 0;
+            host_cursor_get(x, y);
+        }
+        pump();
+        buttons();
+        return l * 10 + r;
+    };
+    frame(true);                 // 1
+    EXPECT_EQ(frame(true), 10);  // 2: the tap is seen by this frame's look
+    EXPECT_EQ(left, 0);          // and released after it
+    EXPECT_EQ(frame(true), 1);   // 3: the right button likewise
+    EXPECT_EQ(right, 0);
+    EXPECT_EQ(frame(true), 10);  // 4: a press held over frames is not kept back
+    EXPECT_EQ(frame(true), 0);   // 5: its release comes at once
+    // 6: nobody looks: the release is kept for a tenth of a second at most.
+    EXPECT_EQ(frame(false), 10);
+    int frames = 0;
+    while (left && frames < 60) {
+        frame(false);
+        ++frames;
+    }
+    EXPECT_EQ(left, 0);
+    EXPECT_GE(frames, 5);
+    EXPECT_LE(frames, 7);
+    host_window_destroy(w);
+}
+
 TEST_F(HostWindowTest, InactivePumpWaitsForReactivation) {
     // The pump does not return while the application is inactive; scripted
     // reactivation at vertical blank 30 ends the wait.

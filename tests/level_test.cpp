@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -290,6 +291,7 @@ struct Refusal {
     std::function<void(const Disc&, DiscLevel&)> edit_disc;  // after
     const char* message;
 };
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.what; }
 
 void rewrite_level_file(const Disc& disc, const DiscLevel& L, const std::function<void(Bytes&)>& edit) {
     Bytes b = disc_level_file(L);

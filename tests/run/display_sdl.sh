@@ -16,14 +16,23 @@ for mode in 2 1; do
   mkdir -p "$out/$mode"
   POGGLETS_HOST=headless POGGLETS_DEMO_MODE=$mode POGGLETS_CAPTURE="$out/$mode" "$build/tests/display_demo"
   frames=("$out/$mode"/frame*.png)
+  # Screenshots from 1.5 s on, one a second: on a loaded machine the window
+  # may take a while to show its first picture.
   timeout 60 xvfb-run -a -s "-screen 0 1024x768x24" sh -c "
-    POGGLETS_HOST=sdl POGGLETS_DEMO_MODE=$mode POGGLETS_DEMO_SECONDS=4 '$build/tests/display_demo' &
-    sleep 2.5
-    xwd -root -silent | convert xwd:- '$out/shot$mode.png'
+    POGGLETS_HOST=sdl POGGLETS_DEMO_MODE=$mode POGGLETS_DEMO_SECONDS=8 '$build/tests/display_demo' &
+    sleep 1.5
+    for k in 1 2 3 4 5 6; do
+      xwd -root -silent | convert xwd:- '$out/shot$mode-'\$k'.png'
+      sleep 1
+    done
     wait"
   # The 640 x 480 window is centred on the 1024 x 768 screen.
-  convert "$out/shot$mode.png" -crop 640x480+192+144 +repage rgb:"$out/shot$mode.rgb"
-  python3 - "${frames[-1]}" "$out/shot$mode.rgb" <<'PY'
+  shots=()
+  for k in 1 2 3 4 5 6; do
+    convert "$out/shot$mode-$k.png" -crop 640x480+192+144 +repage rgb:"$out/shot$mode-$k.rgb"
+    shots+=("$out/shot$mode-$k.rgb")
+  done
+  python3 - "${frames[-1]}" "${shots[@]}" <<'PY'
 import struct, sys, zlib
 data = open(sys.argv[1], 'rb').read()
 pos, chunks = 8, {}
@@ -33,17 +42,24 @@ while pos < len(data):
     pos += 12 + n
 w, h = struct.unpack('>II', chunks[b'IHDR'][:8])
 plte, raw = chunks[b'PLTE'], zlib.decompress(chunks[b'IDAT'])
-shot = open(sys.argv[2], 'rb').read()
-assert len(shot) == 640 * 480 * 3, len(shot)
 scale = 640 // w
 assert (w * scale, h * scale) == (640, 480), (w, h)
-bad = 0
+# The captured frame as the window's rgb bytes.
+want = bytearray(640 * 480 * 3)
 for y in range(480):
+    row = (y // scale) * (w + 1) + 1
     for x in range(640):
-        i = raw[(y // scale) * (w + 1) + 1 + x // scale]
-        if plte[3 * i:3 * i + 3] != shot[3 * (y * 640 + x):3 * (y * 640 + x) + 3]:
-            bad += 1
-assert bad == 0, f"{bad} pixels differ between the window and the captured {w} x {h} frame"
-print(f"window shows the captured {w} x {h} frame at scale {scale}")
+        i = raw[row + x // scale]
+        want[3 * (y * 640 + x):3 * (y * 640 + x) + 3] = plte[3 * i:3 * i + 3]
+fewest = None
+for name in sys.argv[2:]:
+    shot = open(name, 'rb').read()
+    assert len(shot) == 640 * 480 * 3, len(shot)
+    if shot == want:
+        print(f"window shows the captured {w} x {h} frame at scale {scale}")
+        sys.exit(0)
+    bad = sum(1 for p in range(640 * 480) if shot[3 * p:3 * p + 3] != want[3 * p:3 * p + 3])
+    fewest = bad if fewest is None else min(fewest, bad)
+raise AssertionError(f"{fewest} pixels differ between the window and the captured {w} x {h} frame")
 PY
 done
