@@ -11,13 +11,15 @@
 
 bool unit_index_enabled = true;
 bool unit_index_pass_active = false;
+bool unit_index_calm = false;
+UnitIndexStep unit_index_step;
 bool unit_index_checking = false;
 std::uint32_t unit_index_mismatches = 0;
 std::uint32_t unit_index_answers = 0;
 
 namespace {
 
-constexpr int cell_shift = 5;
+constexpr int cell_shift = unit_index_cell_shift;
 constexpr int cell_size = 1 << cell_shift;
 constexpr std::int32_t no_cell = -1;
 constexpr std::int32_t off_grid = -2;  // stands outside the grid: no cell
@@ -34,6 +36,7 @@ struct TeamCells {
     std::vector<std::int16_t> head;  // per cell: first slot, or none
     std::vector<std::int16_t> next, prev;
     std::vector<std::int32_t> cell;  // per slot: its cell, no_cell or off_grid
+    std::vector<std::uint32_t> place;  // per listed slot: the place_of its record when listed
     const UnitRecord* array = nullptr;  // the array the lists were built from
     int width = 0;  // the grid's width in cells when built
     std::size_t cells = 0;
@@ -51,12 +54,19 @@ std::array<TeamCells, unit_team_count> team_cells;
 // Per cell: the slots of every team listed there, so that a search passes an
 // empty cell with one look instead of one per team.
 std::vector<std::uint16_t> occupied;
-// The unit being stepped, its team and slot (stepping_team -1: none).
-const UnitRecord* stepping = nullptr;
+// The stepped unit's team and slot once its step is no longer quiet
+// (stepping_team -1: none).
 int stepping_team = -1, stepping_slot = 0;
 // Other units an effect reached during the step.
 std::vector<const UnitRecord*> pending;
 bool pending_overflow = false;  // the lists are built again at each question until the step ends
+// More to do at the next question than following the stepped and touched
+// units: the pass's first look at every slot, a team's lists to build, too
+// many touched units.
+bool stale = true;
+// Teams given a slot during the pass: a record written after their last is
+// looked for at every question.
+unsigned appending = 0;
 
 int players() { return level_player_count < unit_team_count ? level_player_count : unit_team_count; }
 
@@ -65,6 +75,14 @@ inline std::int32_t cell_of(int x, int y) {
     const unsigned cx = static_cast<unsigned>(x) >> cell_shift, cy = static_cast<unsigned>(y) >> cell_shift;
     if (cx >= static_cast<unsigned>(grid_w) || cy >= static_cast<unsigned>(grid_h)) return off_grid;
     return static_cast<std::int32_t>(cy) * grid_w + static_cast<std::int32_t>(cx);
+}
+
+// A record's column and row of cells, of its coordinates as 16-bit words: a
+// negative coordinate makes a column or row past any grid. Records in one
+// place stand in one cell.
+inline std::uint32_t place_of(const UnitRecord& u) {
+    const auto x = static_cast<std::uint16_t>(u.x), y = static_cast<std::uint16_t>(u.y);
+    return static_cast<std::uint32_t>(x >> cell_shift) | (static_cast<std::uint32_t>(y >> cell_shift) << 16);
 }
 
 void unlink(TeamCells& tc, int i) {
@@ -81,8 +99,9 @@ void unlink(TeamCells& tc, int i) {
     tc.cell[static_cast<std::size_t>(i)] = no_cell;
 }
 
-void link(TeamCells& tc, int i, std::int32_t c) {
+void link(TeamCells& tc, int i, std::int32_t c, std::uint32_t place) {
     tc.cell[static_cast<std::size_t>(i)] = c;
+    tc.place[static_cast<std::size_t>(i)] = place;
     if (c == off_grid) {
         ++tc.off_grid_count;
         return;
@@ -94,6 +113,9 @@ void link(TeamCells& tc, int i, std::int32_t c) {
     if (h != none) tc.prev[static_cast<std::size_t>(h)] = static_cast<std::int16_t>(i);
     tc.head[static_cast<std::size_t>(c)] = static_cast<std::int16_t>(i);
 }
+
+// Lists slot i in the cell its record u stands in.
+void link(TeamCells& tc, int i, const UnitRecord& u) { link(tc, i, cell_of(u.x, u.y), place_of(u)); }
 
 void build(int t) {
     TeamCells& tc = team_cells[static_cast<std::size_t>(t)];
@@ -107,6 +129,7 @@ void build(int t) {
         tc.next.assign(slots, none);
         tc.prev.assign(slots, none);
         tc.cell.assign(slots, no_cell);
+        tc.place.assign(slots, 0);
     } else {
         std::fill(tc.cell.begin(), tc.cell.end(), no_cell);
     }
@@ -119,7 +142,7 @@ void build(int t) {
     tc.cells = cells;
     if (!units) return;
     int i = 0;
-    for (; i <= unit_capacity && units[i].x != level_free_marker; ++i) link(tc, i, cell_of(units[i].x, units[i].y));
+    for (; i <= unit_capacity && units[i].x != level_free_marker; ++i) link(tc, i, units[i]);
     tc.length = i;
 }
 
@@ -146,16 +169,36 @@ bool locate(const UnitRecord* p, int& team, int& slot) {
     return false;
 }
 
-void relink(TeamCells& tc, int i, std::int32_t c) {
+void relink(TeamCells& tc, int i, const UnitRecord& u) {
     unlink(tc, i);
-    link(tc, i, c);
+    link(tc, i, u);
 }
 
 // Moves a slot's entry to the cell its record stands in now.
 inline void move_entry(TeamCells& tc, int i, const UnitRecord& u) {
-    const std::int32_t c = cell_of(u.x, u.y);
-    if (c != tc.cell[static_cast<std::size_t>(i)]) [[unlikely]]
-        relink(tc, i, c);
+    if (place_of(u) != tc.place[static_cast<std::size_t>(i)]) [[unlikely]]
+        relink(tc, i, u);
+}
+
+void mark_dirty(TeamCells& tc) {
+    tc.dirty = true;
+    stale = true;
+    unit_index_calm = false;
+}
+
+// More than the stepped unit's own move happens in its step: from here on it
+// is followed by its team and slot.
+void leave_quiet() {
+    UnitIndexStep& s = unit_index_step;
+    if (!s.quiet) return;
+    s.quiet = false;
+    if (!locate(s.unit, stepping_team, stepping_slot)) stepping_team = -1;
+}
+
+// Whether the stepped unit's cell is still the one it began its step in.
+bool in_step_cell() {
+    const UnitIndexStep& s = unit_index_step;
+    return (s.unit->x >> cell_shift) == (s.x >> cell_shift) && (s.unit->y >> cell_shift) == (s.y >> cell_shift);
 }
 
 void follow_slot(int t, int i, const UnitRecord& u) {
@@ -171,16 +214,27 @@ void follow(const UnitRecord* p) {
 }
 
 void follow_all() {
-    if (stepping_team >= 0) follow_slot(stepping_team, stepping_slot, *stepping);
+    if (stepping_team >= 0) follow_slot(stepping_team, stepping_slot, *unit_index_step.unit);
     for (const UnitRecord* p : pending) follow(p);
 }
 
-// Brings the lists up to date before a question.
-void sync() {
+// Records written after a team's last listed slot join its lists.
+void append_new(int t, TeamCells& tc) {
+    const UnitRecord* units = t < players() ? unit_arrays[static_cast<std::size_t>(t)] : nullptr;
+    while (units && tc.length <= unit_capacity && units[tc.length].x != level_free_marker) {
+        link(tc, tc.length, units[tc.length]);
+        ++tc.length;
+    }
+}
+
+// Brings the lists up to date before a question when there is more to do
+// than following the stepped and touched units.
+void sync_all() {
+    leave_quiet();
     // Too many touched units to follow: every list is built again, at each
     // question until the step ends.
     if (pending_overflow)
-        for (TeamCells& tc : team_cells) tc.dirty = true;
+        for (TeamCells& tc : team_cells) mark_dirty(tc);
     else
         follow_all();
     const std::size_t cells = static_cast<std::size_t>(grid_w) * static_cast<std::size_t>(grid_h);
@@ -201,28 +255,49 @@ void sync() {
         }
         if (resync) {
             // Every listed slot to where its record stands now; the slots
-            // from the first free one on leave the lists.
-            const std::int32_t* listed = tc.cell.data();
+            // from the first free one on leave the lists. While every
+            // listed unit stands on the grid, a free record (its x the free
+            // marker, a column past the grid) is in another place than any.
+            const std::uint32_t* seen = tc.place.data();
+            const bool on_grid = tc.off_grid_count == 0 && grid_w * cell_size <= level_free_marker;
             for (int i = 0; i < tc.length; ++i) {
                 const UnitRecord& u = array[i];
+                if (on_grid && place_of(u) == seen[i]) [[likely]]
+                    continue;
                 if (u.x == level_free_marker) [[unlikely]] {
                     for (int j = i; j < tc.length; ++j) unlink(tc, j);
                     tc.length = i;
                     break;
                 }
-                const std::int32_t c = cell_of(u.x, u.y);
-                if (c != listed[i]) [[unlikely]]
-                    relink(tc, i, c);
+                move_entry(tc, i, u);
             }
         }
         // Records written into the free slots after the last one.
-        const UnitRecord* units = t < players() ? unit_arrays[static_cast<std::size_t>(t)] : nullptr;
-        while (units && tc.length <= unit_capacity && units[tc.length].x != level_free_marker) {
-            link(tc, tc.length, cell_of(units[tc.length].x, units[tc.length].y));
-            ++tc.length;
-        }
+        append_new(t, tc);
     }
     resync = false;
+    stale = pending_overflow;
+    unit_index_calm = !stale && pending.empty();
+}
+
+// Brings the lists up to date before a question.
+inline void sync() {
+    if (stale) [[unlikely]] {
+        sync_all();
+        return;
+    }
+    if (unit_index_step.quiet) {
+        if (!in_step_cell()) [[unlikely]] {
+            leave_quiet();
+            follow_all();
+        }
+    } else {
+        follow_all();
+    }
+    for (unsigned a = appending; a; a &= a - 1) {
+        const int t = __builtin_ctz(a);
+        append_new(t, team_cells[static_cast<std::size_t>(t)]);
+    }
 }
 
 // Visits the slots of team t listed in the cells of the box (inclusive).
@@ -344,9 +419,6 @@ int scan_count(int team, int x0, int y0, int x1, int y1, int state) {
 
 // ---------------------------------------------------------------- the index's answers
 
-// The order of the scans: teams from start, then slots.
-int rank_of(int t, int start, int n) { return (t - start + n) % n; }
-
 bool index_pick(const UnitRecord& unit, int start, UnitRecord** out) {
     const int n = players();
     *out = nullptr;
@@ -376,47 +448,58 @@ bool index_pick(const UnitRecord& unit, int start, UnitRecord** out) {
         others += team_cells[static_cast<std::size_t>(t)].length;
     }
     const int cells_max = std::min(ring_cells_max, std::max(9, others));
+    // The teams asked, each with its place in the scan's order.
+    std::array<int, unit_team_count> teams{}, ranks{};
+    int asked = 0;
+    for (int k = 0; k < n; ++k) {
+        const int t = (start + k) % n;
+        if (t == unit.team || !unit_arrays[static_cast<std::size_t>(t)]) continue;
+        teams[static_cast<std::size_t>(asked)] = t;
+        ranks[static_cast<std::size_t>(asked++)] = k << 16;
+    }
     // The nearest class-state unit, ties to the earliest in scan order, by
     // rings of cells around the point until no nearer or equal unit can lie
-    // further out.
+    // further out. When the first is in state 10 only a unit strictly
+    // nearer than it counts.
     UnitRecord* best = nullptr;
     int best_distance = 0, best_key = 0;
     const int qcx = qx >> cell_shift, qcy = qy >> cell_shift;
     const int rings = std::max({qcx, grid_w - 1 - qcx, qcy, grid_h - 1 - qcy});
+    // How far a unit may stand and still be the answer.
+    int limit = first->state <= 3 ? 0x7FFFFFFF : first_distance - 1;
+    // Every unit of ring r >= 1 lies at least (r - 1) cells, a pixel and the
+    // point's least way to the side of its cell away on one axis.
+    const int ox = qx & (cell_size - 1), oy = qy & (cell_size - 1);
+    const int edge = 1 + std::min({ox, cell_size - 1 - ox, oy, cell_size - 1 - oy});
     int looked = 0;
     for (int r = 0; r <= rings; ++r) {
-        // Every unit of ring r lies at least (r - 1) cells and a pixel away
-        // on one axis.
-        if (best && r >= 1 && (r - 1) * cell_size + 1 > best_distance) break;
+        if (r >= 1 && (r - 1) * cell_size + edge > limit) break;
         if (looked > cells_max) return false;
         const int x0 = qcx - r, x1 = qcx + r, y0 = qcy - r, y1 = qcy + r;
         auto visit_cell = [&](int cx, int cy) {
             if (cx < 0 || cx >= grid_w || cy < 0 || cy >= grid_h) return;
             ++looked;
-            if (occupied[static_cast<std::size_t>(cy * grid_w + cx)] == 0) return;
-            if (best) {
-                // The nearest the cell's units can be.
-                const int gx = std::max({0, cx * cell_size - qx, qx - (cx * cell_size + cell_size - 1)});
-                const int gy = std::max({0, cy * cell_size - qy, qy - (cy * cell_size + cell_size - 1)});
-                if (gx + gy > best_distance) return;
-            }
             const int c = cy * grid_w + cx;
-            for (int t = 0; t < n; ++t) {
-                if (t == unit.team) continue;
-                const TeamCells& tc = team_cells[static_cast<std::size_t>(t)];
-                UnitRecord* units = unit_arrays[static_cast<std::size_t>(t)];
-                const int rank = rank_of(t, start, n) << 16;
+            if (occupied[static_cast<std::size_t>(c)] == 0) return;
+            // The nearest the cell's units can be.
+            const int gx = std::max({0, cx * cell_size - qx, qx - (cx * cell_size + cell_size - 1)});
+            const int gy = std::max({0, cy * cell_size - qy, qy - (cy * cell_size + cell_size - 1)});
+            if (gx + gy > limit) return;
+            for (int a = 0; a < asked; ++a) {
+                const TeamCells& tc = team_cells[static_cast<std::size_t>(teams[static_cast<std::size_t>(a)])];
+                UnitRecord* units = unit_arrays[static_cast<std::size_t>(teams[static_cast<std::size_t>(a)])];
+                const int rank = ranks[static_cast<std::size_t>(a)];
                 for (std::int16_t i = tc.head[static_cast<std::size_t>(c)]; i != none;
                      i = tc.next[static_cast<std::size_t>(i)]) {
                     UnitRecord& u = units[i];
                     if (u.state > 3) continue;
                     const int d = std::abs(u.x - qx) + std::abs(u.y - qy);
                     const int key = rank | i;
-                    if (!best || d < best_distance || (d == best_distance && key < best_key)) {
-                        best = &u;
-                        best_distance = d;
-                        best_key = key;
-                    }
+                    if (d > limit || (best && d == best_distance && key > best_key)) continue;
+                    best = &u;
+                    best_distance = d;
+                    best_key = key;
+                    limit = d;
                 }
             }
         };
@@ -446,30 +529,30 @@ bool index_melee(const UnitRecord& unit, int start, UnitRecord** out) {
     const int n = players();
     *out = nullptr;
     const int ux = unit.x, uy = unit.y;
-    UnitRecord* best = nullptr;
-    int best_key = 0;
-    for (int t = 0; t < n; ++t) {
+    // The teams in the scan's order: the first with a unit in reach gives
+    // its lowest slot.
+    for (int k = 0; k < n; ++k) {
+        const int t = (start + k) % n;
         if (t == unit.team) continue;
         const TeamCells& tc = team_cells[static_cast<std::size_t>(t)];
         if (tc.off_grid_count > 0) return false;
         UnitRecord* units = unit_arrays[static_cast<std::size_t>(t)];
         if (!units) continue;
-        const int rank = rank_of(t, start, n) << 16;
+        int best = unit_capacity;
         for_box(t, ux - 13, uy - 3, ux + 13, uy + 3, [&](int i) {
-            if (i >= unit_capacity) return;
-            UnitRecord& v = units[i];
+            if (i >= best) return;
+            const UnitRecord& v = units[i];
             const int dy = v.y - uy;
             if (dy >= 4 || dy <= -4 || v.state >= 4) return;
             const int dx = std::abs(v.x - ux);
             if (dx <= 4 || dx >= 14) return;
-            const int key = rank | i;
-            if (!best || key < best_key) {
-                best = &v;
-                best_key = key;
-            }
+            best = i;
         });
+        if (best < unit_capacity) {
+            *out = &units[best];
+            return true;
+        }
     }
-    *out = best;
     return true;
 }
 
@@ -555,7 +638,10 @@ void unit_index_pass_begin() {
     grid_w = std::max(1, (map_width_px + cell_size - 1) >> cell_shift);
     grid_h = std::max(1, (map_height_px + cell_size - 1) >> cell_shift);
     resync = true;
-    stepping = nullptr;
+    stale = true;
+    unit_index_calm = false;
+    appending = 0;
+    unit_index_step = {};
     stepping_team = -1;
     pending.clear();
     pending_overflow = false;
@@ -564,7 +650,8 @@ void unit_index_pass_begin() {
 void unit_index_pass_end() {
     active = false;
     unit_index_pass_active = false;
-    stepping = nullptr;
+    unit_index_calm = false;
+    unit_index_step = {};
     stepping_team = -1;
     pending.clear();
     pending_overflow = false;
@@ -572,32 +659,53 @@ void unit_index_pass_end() {
 
 bool unit_index_active() { return active; }
 
-void unit_index_step_begin(const UnitRecord& u) {
+void unit_index_step_begin_active(const UnitRecord& u) {
     if (!active) return;
+    UnitIndexStep& s = unit_index_step;
+    s = {};
+    stepping_team = -1;
+    // Units touched since the last step are followed now.
+    if (pending_overflow) {
+        for (TeamCells& tc : team_cells) mark_dirty(tc);
+        pending_overflow = false;
+    } else if (!stale) {
+        follow_all();
+    }
     pending.clear();
-    pending_overflow = false;
-    stepping = &u;
+    s.unit = &u;
+    s.x = u.x;
+    s.y = u.y;
+    unit_index_calm = !stale;
+    if (unit_index_calm) {
+        s.quiet = true;
+        return;
+    }
     if (!locate(&u, stepping_team, stepping_slot)) stepping_team = -1;
 }
 
-void unit_index_step_end() {
+void unit_index_step_end_active() {
     if (!active) return;
+    leave_quiet();
     if (pending_overflow) {
-        for (TeamCells& tc : team_cells) tc.dirty = true;
+        for (TeamCells& tc : team_cells) mark_dirty(tc);
         pending_overflow = false;
     } else {
         follow_all();
     }
     pending.clear();
-    stepping = nullptr;
+    unit_index_step = {};
     stepping_team = -1;
+    unit_index_calm = !stale;
 }
 
 void unit_index_touched_while_active(const UnitRecord& u) {
-    if (!active || pending_overflow || &u == stepping) return;
+    if (!active || pending_overflow || &u == unit_index_step.unit) return;
     if (std::find(pending.begin(), pending.end(), &u) != pending.end()) return;
+    leave_quiet();
+    unit_index_calm = false;
     if (pending.size() >= pending_max) {
         pending_overflow = true;
+        stale = true;
         return;
     }
     pending.push_back(&u);
@@ -611,8 +719,10 @@ void unit_index_slot_taken(const UnitRecord* slot) {
     // record given over to another unit makes the team's lists be built
     // again.
     TeamCells& tc = team_cells[static_cast<std::size_t>(t)];
+    appending |= 1u << t;
+    leave_quiet();
     // (Before the pass's first question, every slot is looked at anyway.)
-    if (!resync && i != tc.length) tc.dirty = true;
+    if (!resync && i != tc.length) mark_dirty(tc);
 }
 
 void unit_index_removed(const UnitRecord& u) {
@@ -621,17 +731,20 @@ void unit_index_removed(const UnitRecord& u) {
     if (!locate(&u, t, i)) return;
     // The records after it move down one slot, and so do their entries.
     TeamCells& tc = team_cells[static_cast<std::size_t>(t)];
+    leave_quiet();
+    const UnitRecord*& stepping = unit_index_step.unit;
     if (resync || tc.dirty) {
         // Looked at or built at the next question.
     } else if (i < tc.length) {
         for (int j = i; j < tc.length; ++j) {
             const std::int32_t c = tc.cell[static_cast<std::size_t>(j)];
+            const std::uint32_t place = tc.place[static_cast<std::size_t>(j)];
             unlink(tc, j);
-            if (j > i) link(tc, j - 1, c);
+            if (j > i) link(tc, j - 1, c, place);
         }
         --tc.length;
     } else {
-        tc.dirty = true;
+        mark_dirty(tc);
     }
     // The touched records among them are followed in their new slots.
     const UnitRecord* removed = &u;
@@ -642,6 +755,7 @@ void unit_index_removed(const UnitRecord& u) {
     if (stepping == removed) {
         stepping = nullptr;
         stepping_team = -1;
+        unit_index_calm = !stale && pending.empty() && !pending_overflow;
     } else if (stepping_team == t && stepping > removed) {
         --stepping;
         --stepping_slot;

@@ -16,7 +16,8 @@
 
 #include <cstdint>
 
-struct UnitRecord;
+#include "creatures/unit.h"
+
 
 // Set to false to make every search scan (a check that the index changes
 // nothing); the index still follows the units while a pass runs.
@@ -32,12 +33,41 @@ void unit_index_pass_begin();
 void unit_index_pass_end();
 bool unit_index_active();
 
+extern bool unit_index_pass_active;
+// The lists are the 32-pixel cells of the map.
+constexpr int unit_index_cell_shift = 5;
+// The unit being stepped and where it began its step; quiet while nothing
+// but its own moves happened since (then a step that leaves it in its cell
+// leaves the index as it was).
+struct UnitIndexStep {
+    const UnitRecord* unit = nullptr;
+    std::int16_t x = 0, y = 0;
+    bool quiet = false;
+};
+extern UnitIndexStep unit_index_step;
+// The lists are up to date and nothing but the next step is to follow.
+extern bool unit_index_calm;
+void unit_index_step_begin_active(const UnitRecord& u);
+void unit_index_step_end_active();
 // The unit pass steps u: it is followed until its step ends.
-void unit_index_step_begin(const UnitRecord& u);
-void unit_index_step_end();
+inline void unit_index_step_begin(const UnitRecord& u) {
+    if (!unit_index_pass_active) return;
+    if (unit_index_calm)
+        unit_index_step = {&u, u.x, u.y, true};
+    else
+        unit_index_step_begin_active(u);
+}
+inline void unit_index_step_end() {
+    if (!unit_index_pass_active) return;
+    UnitIndexStep& s = unit_index_step;
+    if (s.quiet && (s.unit->x >> unit_index_cell_shift) == (s.x >> unit_index_cell_shift) &&
+        (s.unit->y >> unit_index_cell_shift) == (s.y >> unit_index_cell_shift))
+        s = {};
+    else
+        unit_index_step_end_active();
+}
 // A unit other than the stepped one may have moved (an effect reached it).
 void unit_index_touched_while_active(const UnitRecord& u);
-extern bool unit_index_pass_active;
 inline void unit_index_touched(const UnitRecord& u) {
     if (unit_index_pass_active) unit_index_touched_while_active(u);
 }

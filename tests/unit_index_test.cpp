@@ -201,7 +201,14 @@ TEST_F(UnitIndex, AnswersAsTheScansOnRandomWorldsAndFollowsEveryChange) {
             unit_index_checking = true;
             switch (w.next() % 4) {
             case 0: {
-                // A step moving the stepped unit and an effect moving another.
+                // An effect moving a unit between steps, then a step moving
+                // the stepped unit and an effect moving another.
+                UnitRecord* early = w.any();
+                const int ex = early ? early->x : 0, ey = early ? early->y : 0;
+                if (early) {
+                    unit_index_touched(*early);
+                    early->y = static_cast<std::int16_t>(early->y + w.next() % 65 - 32);
+                }
                 unit_index_step_begin(*u);
                 const int from_x = u->x, from_y = u->y;
                 u->x = static_cast<std::int16_t>(u->x + w.next() % 97 - 48);
@@ -220,6 +227,10 @@ TEST_F(UnitIndex, AnswersAsTheScansOnRandomWorldsAndFollowsEveryChange) {
                 if (v) {
                     ask_around(vx, vy);
                     ask_around(v->x, v->y);
+                }
+                if (early) {
+                    ask_around(ex, ey);
+                    ask_around(early->x, early->y);
                 }
                 break;
             }
@@ -287,17 +298,31 @@ TEST_F(UnitIndex, AnswersAsTheScansOnRandomWorldsAndFollowsEveryChange) {
                 break;
             }
             }
-            // Between passes units move unseen: the next pass finds them.
+            // Between passes units move and leave unseen: the next pass
+            // finds them.
             if (q % 10 == 9) {
                 unit_index_pass_end();
                 UnitRecord* m = w.any();
                 const int mx = m ? m->x : 0, my = m ? m->y : 0;
                 if (m) m->x = static_cast<std::int16_t>(m->x + 50);
+                // A unit gone from the middle of its array (the records
+                // after it move down), or the last one of its array.
+                UnitRecord* gone = w.any();
+                const int gx = gone ? gone->x : 0, gy = gone ? gone->y : 0;
+                if (gone) {
+                    UnitRecord* r = gone;
+                    if (w.next() % 2)
+                        for (; r[1].x != level_free_marker; ++r) r[0] = r[1];
+                    else
+                        while (r[1].x != level_free_marker) ++r;
+                    r->x = level_free_marker;
+                }
                 unit_index_pass_begin();
                 if (m) {
                     ask_around(mx, my);
                     ask_around(m->x, m->y);
                 }
+                if (gone) ask_around(gx, gy);
             }
             unit_index_checking = false;
         }
