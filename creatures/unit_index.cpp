@@ -33,7 +33,6 @@ constexpr std::size_t pending_max = 64;
 constexpr int ring_cells_max = 400;
 
 struct TeamCells {
-    std::vector<std::int16_t> head;  // per cell: first slot, or none
     std::vector<std::int16_t> next, prev;
     std::vector<std::int32_t> cell;  // per slot: its cell, no_cell or off_grid
     std::vector<std::uint32_t> place;  // per listed slot: the place_of its record when listed
@@ -51,9 +50,27 @@ bool active = false;
 bool resync = false;
 int grid_w = 1, grid_h = 1;
 std::array<TeamCells, unit_team_count> team_cells;
-// Per cell: the slots of every team listed there, so that a search passes an
-// empty cell with one look instead of one per team.
-std::vector<std::uint16_t> occupied;
+// Per cell: every team's first slot listed there (none: no unit of the
+// team), side by side so that one look finds a cell's units of every team.
+using CellHeads = std::array<std::int16_t, unit_team_count>;
+constexpr CellHeads no_heads = {none, none, none, none};
+std::vector<CellHeads> heads;
+// A bit per cell (cell c: word c / 64, bit c % 64): some team lists a unit
+// there. A search passes the empty cells of a row with a look at its words.
+std::vector<std::uint64_t> occupied_bits;
+
+inline bool cell_occupied(std::size_t c) { return (occupied_bits[c >> 6] >> (c & 63)) & 1u; }
+
+// Visits the occupied cells c0..c1 (inclusive) in order.
+template <class F>
+inline void for_occupied(std::size_t c0, std::size_t c1, F&& visit) {
+    for (std::size_t w = c0 >> 6; w <= c1 >> 6; ++w) {
+        std::uint64_t bits = occupied_bits[w];
+        if (w == c0 >> 6) bits &= ~std::uint64_t{0} << (c0 & 63);
+        if (w == c1 >> 6) bits &= ~std::uint64_t{0} >> (63 - (c1 & 63));
+        for (; bits; bits &= bits - 1) visit(w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits)));
+    }
+}
 // The stepped unit's team and slot once its step is no longer quiet
 // (stepping_team -1: none).
 int stepping_team = -1, stepping_slot = 0;
@@ -90,10 +107,14 @@ void unlink(TeamCells& tc, int i) {
     if (c == off_grid) {
         --tc.off_grid_count;
     } else if (c >= 0) {
-        --occupied[static_cast<std::size_t>(c)];
         const std::int16_t n = tc.next[static_cast<std::size_t>(i)], p = tc.prev[static_cast<std::size_t>(i)];
-        if (p != none) tc.next[static_cast<std::size_t>(p)] = n;
-        else tc.head[static_cast<std::size_t>(c)] = n;
+        if (p != none) {
+            tc.next[static_cast<std::size_t>(p)] = n;
+        } else {
+            CellHeads& h = heads[static_cast<std::size_t>(c)];
+            h[static_cast<std::size_t>(&tc - team_cells.data())] = n;
+            if (n == none && h == no_heads) occupied_bits[static_cast<std::size_t>(c) >> 6] &= ~(std::uint64_t{1} << (c & 63));
+        }
         if (n != none) tc.prev[static_cast<std::size_t>(n)] = p;
     }
     tc.cell[static_cast<std::size_t>(i)] = no_cell;
@@ -106,12 +127,13 @@ void link(TeamCells& tc, int i, std::int32_t c, std::uint32_t place) {
         ++tc.off_grid_count;
         return;
     }
-    ++occupied[static_cast<std::size_t>(c)];
-    const std::int16_t h = tc.head[static_cast<std::size_t>(c)];
+    occupied_bits[static_cast<std::size_t>(c) >> 6] |= std::uint64_t{1} << (c & 63);
+    std::int16_t& head = heads[static_cast<std::size_t>(c)][static_cast<std::size_t>(&tc - team_cells.data())];
+    const std::int16_t h = head;
     tc.next[static_cast<std::size_t>(i)] = h;
     tc.prev[static_cast<std::size_t>(i)] = none;
     if (h != none) tc.prev[static_cast<std::size_t>(h)] = static_cast<std::int16_t>(i);
-    tc.head[static_cast<std::size_t>(c)] = static_cast<std::int16_t>(i);
+    head = static_cast<std::int16_t>(i);
 }
 
 // Lists slot i in the cell its record u stands in.
@@ -121,10 +143,13 @@ void build(int t) {
     TeamCells& tc = team_cells[static_cast<std::size_t>(t)];
     const std::size_t cells = static_cast<std::size_t>(grid_w) * static_cast<std::size_t>(grid_h);
     const std::size_t slots = std::size_t{unit_capacity} + 1;
-    // The team's old entries leave the shared counts.
-    for (const std::int32_t c : tc.cell)
-        if (c >= 0) --occupied[static_cast<std::size_t>(c)];
-    tc.head.assign(cells, none);
+    // The team's old entries leave the cells.
+    for (std::size_t c = 0; c < cells; ++c) {
+        CellHeads& h = heads[c];
+        if (h[static_cast<std::size_t>(t)] == none) continue;
+        h[static_cast<std::size_t>(t)] = none;
+        if (h == no_heads) occupied_bits[c >> 6] &= ~(std::uint64_t{1} << (c & 63));
+    }
     if (tc.cell.size() != slots) {
         tc.next.assign(slots, none);
         tc.prev.assign(slots, none);
@@ -238,9 +263,10 @@ void sync_all() {
     else
         follow_all();
     const std::size_t cells = static_cast<std::size_t>(grid_w) * static_cast<std::size_t>(grid_h);
-    if (occupied.size() != cells) {
+    if (heads.size() != cells) {
         // Another grid: every team's lists are built anew on it.
-        occupied.assign(cells, 0);
+        heads.assign(cells, no_heads);
+        occupied_bits.assign((cells + 63) / 64, 0);
         for (TeamCells& tc : team_cells) {
             std::fill(tc.cell.begin(), tc.cell.end(), no_cell);
             tc.dirty = true;
@@ -300,19 +326,27 @@ inline void sync() {
     }
 }
 
-// Visits the slots of team t listed in the cells of the box (inclusive).
+// Visits the occupied cells of the box (pixels, inclusive) row by row.
 template <class F>
-void for_box(int t, int x0, int y0, int x1, int y1, F&& visit) {
-    const TeamCells& tc = team_cells[static_cast<std::size_t>(t)];
+void for_cells(int x0, int y0, int x1, int y1, F&& visit) {
+    if (x1 < 0 || y1 < 0) return;
     const int cx0 = std::max(0, x0 >> cell_shift), cy0 = std::max(0, y0 >> cell_shift);
     const int cx1 = std::min(grid_w - 1, x1 >> cell_shift), cy1 = std::min(grid_h - 1, y1 >> cell_shift);
-    if (x1 < 0 || y1 < 0) return;
-    for (int cy = cy0; cy <= cy1; ++cy)
-        for (int cx = cx0; cx <= cx1; ++cx) {
-            const std::size_t c = static_cast<std::size_t>(cy * grid_w + cx);
-            if (occupied[c] == 0) continue;
-            for (std::int16_t i = tc.head[c]; i != none; i = tc.next[static_cast<std::size_t>(i)]) visit(static_cast<int>(i));
-        }
+    if (cx0 > cx1) return;
+    for (int cy = cy0; cy <= cy1; ++cy) {
+        const auto row = static_cast<std::size_t>(cy * grid_w);
+        for_occupied(row + static_cast<std::size_t>(cx0), row + static_cast<std::size_t>(cx1), visit);
+    }
+}
+
+// Visits the slots every team lists in cell c: visit(team, slot).
+template <class F>
+inline void for_units_in(std::size_t c, int teams, F&& visit) {
+    const CellHeads& h = heads[c];
+    for (int t = 0; t < teams; ++t) {
+        const TeamCells& tc = team_cells[static_cast<std::size_t>(t)];
+        for (std::int16_t i = h[static_cast<std::size_t>(t)]; i != none; i = tc.next[static_cast<std::size_t>(i)]) visit(t, static_cast<int>(i));
+    }
 }
 
 // ---------------------------------------------------------------- the scans the index stands for
@@ -471,50 +505,59 @@ bool index_pick(const UnitRecord& unit, int start, UnitRecord** out) {
     // point's least way to the side of its cell away on one axis.
     const int ox = qx & (cell_size - 1), oy = qy & (cell_size - 1);
     const int edge = 1 + std::min({ox, cell_size - 1 - ox, oy, cell_size - 1 - oy});
-    int looked = 0;
-    for (int r = 0; r <= rings; ++r) {
-        if (r >= 1 && (r - 1) * cell_size + edge > limit) break;
+    // The units of an occupied cell whose nearest point lies gy rows of
+    // pixels from the point's.
+    auto visit = [&](int cx, int cy, int gy) {
+        const int gx = cx < qcx ? qx - (cx * cell_size + cell_size - 1) : cx > qcx ? cx * cell_size - qx : 0;
+        if (gx + gy > limit) return;
+        const CellHeads& h = heads[static_cast<std::size_t>(cy * grid_w + cx)];
+        for (int a = 0; a < asked; ++a) {
+            const auto t = static_cast<std::size_t>(teams[static_cast<std::size_t>(a)]);
+            const TeamCells& tc = team_cells[t];
+            UnitRecord* units = unit_arrays[t];
+            const int rank = ranks[static_cast<std::size_t>(a)];
+            for (std::int16_t i = h[t]; i != none; i = tc.next[static_cast<std::size_t>(i)]) {
+                UnitRecord& u = units[i];
+                if (u.state > 3) continue;
+                const int d = std::abs(u.x - qx) + std::abs(u.y - qy);
+                const int key = rank | i;
+                if (d > limit || (best && d == best_distance && key > best_key)) continue;
+                best = &u;
+                best_distance = d;
+                best_key = key;
+                limit = d;
+            }
+        }
+    };
+    auto row_gap = [&](int cy) {
+        return cy < qcy ? qy - (cy * cell_size + cell_size - 1) : cy > qcy ? cy * cell_size - qy : 0;
+    };
+    if (cell_occupied(static_cast<std::size_t>(qcy * grid_w + qcx))) visit(qcx, qcy, 0);
+    int looked = 1;
+    for (int r = 1; r <= rings; ++r) {
+        if ((r - 1) * cell_size + edge > limit) break;
         if (looked > cells_max) return false;
         const int x0 = qcx - r, x1 = qcx + r, y0 = qcy - r, y1 = qcy + r;
-        auto visit_cell = [&](int cx, int cy) {
-            if (cx < 0 || cx >= grid_w || cy < 0 || cy >= grid_h) return;
-            ++looked;
-            const int c = cy * grid_w + cx;
-            if (occupied[static_cast<std::size_t>(c)] == 0) return;
-            // The nearest the cell's units can be.
-            const int gx = std::max({0, cx * cell_size - qx, qx - (cx * cell_size + cell_size - 1)});
-            const int gy = std::max({0, cy * cell_size - qy, qy - (cy * cell_size + cell_size - 1)});
-            if (gx + gy > limit) return;
-            for (int a = 0; a < asked; ++a) {
-                const TeamCells& tc = team_cells[static_cast<std::size_t>(teams[static_cast<std::size_t>(a)])];
-                UnitRecord* units = unit_arrays[static_cast<std::size_t>(teams[static_cast<std::size_t>(a)])];
-                const int rank = ranks[static_cast<std::size_t>(a)];
-                for (std::int16_t i = tc.head[static_cast<std::size_t>(c)]; i != none;
-                     i = tc.next[static_cast<std::size_t>(i)]) {
-                    UnitRecord& u = units[i];
-                    if (u.state > 3) continue;
-                    const int d = std::abs(u.x - qx) + std::abs(u.y - qy);
-                    const int key = rank | i;
-                    if (d > limit || (best && d == best_distance && key > best_key)) continue;
-                    best = &u;
-                    best_distance = d;
-                    best_key = key;
-                    limit = d;
-                }
-            }
-        };
-        if (r == 0) {
-            visit_cell(qcx, qcy);
-            continue;
+        // The ring's columns and rows on the grid.
+        const int cx0 = std::max(x0, 0), cx1 = std::min(x1, grid_w - 1);
+        const int cy0 = std::max(y0 + 1, 0), cy1 = std::min(y1 - 1, grid_h - 1);
+        for (const int cy : {y0, y1}) {
+            if (cy < 0 || cy >= grid_h) continue;
+            looked += cx1 - cx0 + 1;
+            const int gy = row_gap(cy);
+            if (gy > limit) continue;
+            const auto row = static_cast<std::size_t>(cy * grid_w);
+            for_occupied(row + static_cast<std::size_t>(cx0), row + static_cast<std::size_t>(cx1),
+                         [&](std::size_t c) { visit(static_cast<int>(c - row), cy, gy); });
         }
-        for (int cx = x0; cx <= x1; ++cx) {
-            visit_cell(cx, y0);
-            visit_cell(cx, y1);
+        for (int cy = cy0; cy <= cy1; ++cy) {
+            const int gy = row_gap(cy);
+            if (gy > limit) continue;
+            const auto row = static_cast<std::size_t>(cy * grid_w);
+            if (x0 >= 0 && cell_occupied(row + static_cast<std::size_t>(x0))) visit(x0, cy, gy);
+            if (x1 < grid_w && cell_occupied(row + static_cast<std::size_t>(x1))) visit(x1, cy, gy);
         }
-        for (int cy = y0 + 1; cy < y1; ++cy) {
-            visit_cell(x0, cy);
-            visit_cell(x1, cy);
-        }
+        looked += (cy1 - cy0 + 1) * ((x0 >= 0) + (x1 < grid_w));
     }
     if (first->state <= 3) {
         // The first is a class-state unit itself: the earliest of all.
@@ -529,27 +572,28 @@ bool index_melee(const UnitRecord& unit, int start, UnitRecord** out) {
     const int n = players();
     *out = nullptr;
     const int ux = unit.x, uy = unit.y;
+    // Every team's lowest slot in reach (the capacity: none).
+    std::array<int, unit_team_count> lowest;
+    lowest.fill(unit_capacity);
+    for_cells(ux - 13, uy - 3, ux + 13, uy + 3, [&](std::size_t c) {
+        for_units_in(c, n, [&](int t, int i) {
+            if (i >= lowest[static_cast<std::size_t>(t)] || t == unit.team) return;
+            const UnitRecord& v = unit_arrays[static_cast<std::size_t>(t)][i];
+            const int dy = v.y - uy;
+            if (dy >= 4 || dy <= -4 || v.state >= 4) return;
+            const int dx = std::abs(v.x - ux);
+            if (dx <= 4 || dx >= 14) return;
+            lowest[static_cast<std::size_t>(t)] = i;
+        });
+    });
     // The teams in the scan's order: the first with a unit in reach gives
     // its lowest slot.
     for (int k = 0; k < n; ++k) {
         const int t = (start + k) % n;
         if (t == unit.team) continue;
-        const TeamCells& tc = team_cells[static_cast<std::size_t>(t)];
-        if (tc.off_grid_count > 0) return false;
-        UnitRecord* units = unit_arrays[static_cast<std::size_t>(t)];
-        if (!units) continue;
-        int best = unit_capacity;
-        for_box(t, ux - 13, uy - 3, ux + 13, uy + 3, [&](int i) {
-            if (i >= best) return;
-            const UnitRecord& v = units[i];
-            const int dy = v.y - uy;
-            if (dy >= 4 || dy <= -4 || v.state >= 4) return;
-            const int dx = std::abs(v.x - ux);
-            if (dx <= 4 || dx >= 14) return;
-            best = i;
-        });
-        if (best < unit_capacity) {
-            *out = &units[best];
+        if (team_cells[static_cast<std::size_t>(t)].off_grid_count > 0) return false;
+        if (lowest[static_cast<std::size_t>(t)] < unit_capacity) {
+            *out = &unit_arrays[static_cast<std::size_t>(t)][lowest[static_cast<std::size_t>(t)]];
             return true;
         }
     }
@@ -557,60 +601,61 @@ bool index_melee(const UnitRecord& unit, int start, UnitRecord** out) {
 }
 
 int index_shot(int px, int py, UnitRecord** out, int max) {
-    struct Hit {
-        int key;
-        UnitRecord* unit;
-    };
-    std::array<Hit, 64> hits{};
+    const int n = players();
+    for (int t = 0; t < n; ++t)
+        if (team_cells[static_cast<std::size_t>(t)].off_grid_count > 0) return -1;
+    // Every unit that can be hit, keyed by team and slot.
+    std::array<int, 64> hits;
+    const int most = std::min(max, static_cast<int>(hits.size()));
     int count = 0;
-    for (int t = 0; t < players(); ++t) {
-        const TeamCells& tc = team_cells[static_cast<std::size_t>(t)];
-        if (tc.off_grid_count > 0) return -1;
-        UnitRecord* u = unit_arrays[static_cast<std::size_t>(t)];
-        if (!u) continue;
-        bool full = false;
-        for_box(t, px - 14, py - 14, px - 3, py - 3, [&](int i) {
-            const int dx = u[i].x + 8 - px, dy = u[i].y + 8 - py;
-            if (dx < -6 || dx >= 6 || dy < -6 || dy >= 6 || u[i].state == 9) return;
-            if (count >= max || count >= static_cast<int>(hits.size())) {
+    bool full = false;
+    for_cells(px - 14, py - 14, px - 3, py - 3, [&](std::size_t c) {
+        for_units_in(c, n, [&](int t, int i) {
+            const UnitRecord& u = unit_arrays[static_cast<std::size_t>(t)][i];
+            const int dx = u.x + 8 - px, dy = u.y + 8 - py;
+            if (dx < -6 || dx >= 6 || dy < -6 || dy >= 6 || u.state == 9) return;
+            if (count >= most) {
                 full = true;
                 return;
             }
-            hits[static_cast<std::size_t>(count++)] = {(t << 16) | i, &u[i]};
+            hits[static_cast<std::size_t>(count++)] = (t << 16) | i;
         });
-        if (full) return -1;
+    });
+    if (full) return -1;
+    std::sort(hits.begin(), hits.begin() + count);
+    for (int k = 0; k < count; ++k) {
+        const int key = hits[static_cast<std::size_t>(k)];
+        out[k] = &unit_arrays[static_cast<std::size_t>(key >> 16)][key & 0xFFFF];
     }
-    std::sort(hits.begin(), hits.begin() + count, [](const Hit& a, const Hit& b) { return a.key < b.key; });
-    for (int k = 0; k < count; ++k) out[k] = hits[static_cast<std::size_t>(k)].unit;
     return count;
 }
 
 bool index_punch(const UnitRecord& puncher, int start, UnitRecord** out) {
     const int n = players();
     *out = nullptr;
-    // The team's first slot the blow reaches; false when the team has units
-    // off the grid.
-    auto first = [&](int t, UnitRecord** found) {
-        const TeamCells& tc = team_cells[static_cast<std::size_t>(t)];
-        if (tc.off_grid_count > 0) return false;
-        UnitRecord* units = unit_arrays[static_cast<std::size_t>(t)];
-        *found = nullptr;
-        if (!units) return true;
-        int best = -1;
-        for_box(t, puncher.x - 13, puncher.y - 3, puncher.x + 13, puncher.y + 3, [&](int i) {
-            if (i >= unit_capacity || (best >= 0 && i > best)) return;
-            if (punch_reaches(puncher, units[i])) best = i;
+    // Every team's lowest slot the blow reaches (the capacity: none).
+    std::array<int, unit_team_count> lowest;
+    lowest.fill(unit_capacity);
+    for_cells(puncher.x - 13, puncher.y - 3, puncher.x + 13, puncher.y + 3, [&](std::size_t c) {
+        for_units_in(c, n, [&](int t, int i) {
+            if (i < lowest[static_cast<std::size_t>(t)] && punch_reaches(puncher, unit_arrays[static_cast<std::size_t>(t)][i]))
+                lowest[static_cast<std::size_t>(t)] = i;
         });
-        if (best >= 0) *found = &units[best];
+    });
+    // The team's answer, false when the team has units off the grid.
+    auto answer = [&](int t) {
+        if (team_cells[static_cast<std::size_t>(t)].off_grid_count > 0) return false;
+        if (lowest[static_cast<std::size_t>(t)] < unit_capacity)
+            *out = &unit_arrays[static_cast<std::size_t>(t)][lowest[static_cast<std::size_t>(t)]];
         return true;
     };
     for (int k = 0; k < n; ++k) {
         const int t = (start + k) % n;
         if (t == puncher.team) continue;
-        if (!first(t, out)) return false;
+        if (!answer(t)) return false;
         if (*out) return true;
     }
-    if (puncher.team < n && !first(puncher.team, out)) return false;
+    if (puncher.team < n && !answer(puncher.team)) return false;
     return true;
 }
 
@@ -624,8 +669,9 @@ int index_count(int team, int x0, int y0, int x1, int y1, int state) {
     // y0 - 15 .. y1 - 15.
     int count = 0;
     if (y1 < y0) return 0;
-    for_box(team, std::min(x0, x1) - 15, y0 - 15, std::max(x0, x1), y1 - 15, [&](int i) {
-        if (span_in_rect(u[i].x, u[i].y, x0, y0, x1, y1) && (state == 4 || u[i].state == state)) ++count;
+    for_cells(std::min(x0, x1) - 15, y0 - 15, std::max(x0, x1), y1 - 15, [&](std::size_t c) {
+        for (std::int16_t i = heads[c][static_cast<std::size_t>(team)]; i != none; i = tc.next[static_cast<std::size_t>(i)])
+            if (span_in_rect(u[i].x, u[i].y, x0, y0, x1, y1) && (state == 4 || u[i].state == state)) ++count;
     });
     return count;
 }

@@ -132,8 +132,10 @@ void ask_around(int x, int y) {
                 unit_index_melee_target(q, start, &out);
                 unit_index_punch_target(q, start, &out);
             }
+            // (With room for all the shot's candidates, and for two only:
+            // more than fit make the index leave the answer to the scan.)
             std::array<UnitRecord*, 32> near{};
-            unit_index_shot_candidates(x + 8, y + 8, near.data(), static_cast<int>(near.size()));
+            for (const int room : {32, 2}) unit_index_shot_candidates(x + 8, y + 8, near.data(), room);
         }
     // Rectangle counts about the point: lines of fire up, right and left, a
     // rectangle given right to left (a span over all of it counts), a point,
