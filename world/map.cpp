@@ -63,19 +63,6 @@ std::int16_t map_probe_sub_y = 0;
 std::int32_t map_probe_cell_index = 0;
 std::uint16_t map_probe_tile = 0;
 
-std::uint8_t map_probe() {
-    const int x = map_probe_x;
-    const int y = map_probe_y;
-    if (x < 0 || x >= map_width_px || y < 0 || y >= map_height_px || !map_cells) return 0;
-    map_probe_cell_x = static_cast<std::int16_t>(x >> 4);
-    map_probe_cell_y = static_cast<std::int16_t>(y >> 4);
-    map_probe_sub_x = static_cast<std::int16_t>(x & 15);
-    map_probe_sub_y = static_cast<std::int16_t>(y & 15);
-    map_probe_cell_index = map_row_offsets[map_probe_cell_y] + map_probe_cell_x;
-    map_probe_tile = map_cells[map_probe_cell_index];
-    return 1;
-}
-
 // ---------------------------------------------------------------- neighbours
 std::int32_t map_neighbour_centre = 0;
 std::int16_t map_neighbour_row = 0;
