@@ -98,11 +98,14 @@ void shift_of(const UnitRecord& u, int f, int& sx, int& sy) {
 // Shift, edge turn, move and edge turn round of a step onto open ground.
 void move_on(int f, int s) {
     UnitRecord* u = unit_current;
-    if (u->shift_steps == 0) {
+    {
+        // The step that reset the count shifts sideways; added as 0 on the
+        // others, without a branch on the count.
         int sx, sy;
         shift_of(*u, f, sx, sy);
-        u->x = static_cast<std::int16_t>(u->x + sx);
-        u->y = static_cast<std::int16_t>(u->y + sy);
+        const int on = u->shift_steps == 0;
+        u->x = static_cast<std::int16_t>(u->x + sx * on);
+        u->y = static_cast<std::int16_t>(u->y + sy * on);
     }
     const int right = map_width_px - 16, bottom = map_height_px - 16;
     // Walking up or down turns at the left and right edges, walking across
@@ -126,14 +129,15 @@ void step(int f) {
     if (u->gait != unit_gait_walking) s *= 2;
     int px = u->x + 8 + dir_dx[static_cast<std::size_t>(f)] * s;
     int py = u->y + 15 + dir_dy[static_cast<std::size_t>(f)] * s;
-    ++u->shift_steps;
-    if (u->shift_steps == (u->shift_period & 0x7F)) {
-        u->shift_steps = 0;
-        int sx, sy;
-        shift_of(*u, f, sx, sy);
-        px += sx;
-        py += sy;
-    }
+    // The sideways shift every (shift_period & 0x7F) steps, without a branch
+    // on the count.
+    const std::uint8_t steps = static_cast<std::uint8_t>(u->shift_steps + 1);
+    const int due = steps == (u->shift_period & 0x7F);
+    u->shift_steps = due ? 0 : steps;
+    int sx, sy;
+    shift_of(*u, f, sx, sy);
+    px += sx * due;
+    py += sy * due;
     map_probe_x = static_cast<std::int16_t>(px);
     map_probe_y = static_cast<std::int16_t>(py);
     if (!map_probe()) {
@@ -195,11 +199,13 @@ void foot_check() {
 
 void levelling_check() {
     UnitRecord* u = unit_current;
-    if (!team_ok(*u) || unit_levelling_done[u->team]) return;
     // Only a foot at sub-cell (5..7, 8..10) can level: the probe is made for
-    // those alone.
-    const int fx = (u->x + 8) & 15, fy = (u->y + 15) & 15;
-    if (fx < 5 || fx > 7 || fy < 8 || fy > 10) return;
+    // those alone. The foot is tested first, in one branch, since it fails
+    // for most units and does not depend on the team.
+    const unsigned fx = static_cast<unsigned>((u->x + 8) & 15) - 5u;
+    const unsigned fy = static_cast<unsigned>((u->y + 15) & 15) - 8u;
+    if ((fx > 2u) | (fy > 2u)) return;
+    if (!team_ok(*u) || unit_levelling_done[u->team]) return;
     if (!probe_foot(*u)) return;
     if (map_probe_sub_x < 5 || map_probe_sub_x > 7 || map_probe_sub_y < 8 || map_probe_sub_y > 10) return;
     if (map_probe_tile < 117 || map_probe_tile > 119) return;

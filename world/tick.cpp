@@ -160,6 +160,9 @@ int strike_penalty(std::int32_t intensity) {
 template <class PerUnit>
 void step_team_units(std::size_t tt, PerUnit per_unit) {
     UnitRecord* units = unit_arrays[tt];
+    // The class counts are kept here and written once: nothing reads them
+    // before the pass ends.
+    std::array<int, stats_classes> counts{};
     std::int32_t i = 0;
     while (units && units[i].x != level_free_marker) {
         // The pass keeps its own record: a handler may point unit_current
@@ -172,10 +175,12 @@ void step_team_units(std::size_t tt, PerUnit per_unit) {
         if (unit_dying) {
             unit_remove_current();
         } else {
-            ++stats_class_units[tt][static_cast<std::size_t>(k)];
+            ++counts[static_cast<std::size_t>(k)];
             ++i;
         }
     }
+    for (std::size_t c = 0; c < stats_classes; ++c)
+        stats_class_units[tt][c] = static_cast<std::uint16_t>(stats_class_units[tt][c] + counts[c]);
     game_team_unit_count[tt] = i;
 }
 
