@@ -123,33 +123,11 @@ void move_on(int f, int s) {
     if (at_edge[static_cast<std::size_t>(f)]) u->facing = static_cast<std::uint8_t>((f + 2) % 4);
 }
 
-void step(int f) {
-    UnitRecord* u = unit_current;
-    int s = unit_step_dx[static_cast<std::size_t>(f)][u->frame & 7];
-    if (u->gait != unit_gait_walking) s *= 2;
-    int px = u->x + 8 + dir_dx[static_cast<std::size_t>(f)] * s;
-    int py = u->y + 15 + dir_dy[static_cast<std::size_t>(f)] * s;
-    // The sideways shift every (shift_period & 0x7F) steps, without a branch
-    // on the count.
-    const std::uint8_t steps = static_cast<std::uint8_t>(u->shift_steps + 1);
-    const int due = steps == (u->shift_period & 0x7F);
-    u->shift_steps = due ? 0 : steps;
-    int sx, sy;
-    shift_of(*u, f, sx, sy);
-    px += sx * due;
-    py += sy * due;
-    map_probe_x = static_cast<std::int16_t>(px);
-    map_probe_y = static_cast<std::int16_t>(py);
-    if (!map_probe()) {
-        frame_advance();
-        return;
-    }
-    const std::uint16_t tile = map_probe_tile;
-    if (passable(tile)) {
-        if (tile == 20 && map_index_stored(map_probe_cell_index)) map_cells[map_probe_cell_index] = 21;
-        move_on(f, s);
-        frame_advance();
-    } else if (tile_is_shore(tile)) {
+// The step onto any tile but plain ground: shore, feature, building,
+// structure, cliff, or a tile that turns the unit. Kept apart from the step
+// onto open ground, which is nearly every step.
+[[gnu::noinline]] void step_onto(int f, int s, std::uint16_t tile) {
+    if (tile_is_shore(tile)) {
         terrain_step_code = tile;
         terrain_step_sub_x = map_probe_sub_x;
         terrain_step_sub_y = map_probe_sub_y;
@@ -176,6 +154,43 @@ void step(int f) {
     }
 }
 
+// Plain ground 20 under a step becomes 21.
+[[gnu::noinline]] void tread(std::int32_t index) {
+    if (map_index_stored(index)) map_cells[index] = 21;
+}
+
+void step(int f) {
+    UnitRecord* u = unit_current;
+    int s = unit_step_dx[static_cast<std::size_t>(f)][u->frame & 7];
+    if (u->gait != unit_gait_walking) s *= 2;
+    int px = u->x + 8 + dir_dx[static_cast<std::size_t>(f)] * s;
+    int py = u->y + 15 + dir_dy[static_cast<std::size_t>(f)] * s;
+    // The sideways shift every (shift_period & 0x7F) steps, without a branch
+    // on the count.
+    const std::uint8_t steps = static_cast<std::uint8_t>(u->shift_steps + 1);
+    const int due = steps == (u->shift_period & 0x7F);
+    u->shift_steps = due ? 0 : steps;
+    int sx, sy;
+    shift_of(*u, f, sx, sy);
+    px += sx * due;
+    py += sy * due;
+    map_probe_x = static_cast<std::int16_t>(px);
+    map_probe_y = static_cast<std::int16_t>(py);
+    if (!map_probe()) {
+        frame_advance();
+        return;
+    }
+    const std::uint16_t tile = map_probe_tile;
+    if (!passable(tile)) [[unlikely]] {
+        step_onto(f, s, tile);
+        return;
+    }
+    if (tile == 20) [[unlikely]]
+        tread(map_probe_cell_index);
+    move_on(f, s);
+    frame_advance();
+}
+
 void step_up() { step(0); }
 void step_right() { step(1); }
 void step_down() { step(2); }
@@ -197,14 +212,7 @@ void foot_check() {
         cliff_test();
 }
 
-void levelling_check() {
-    UnitRecord* u = unit_current;
-    // Only a foot at sub-cell (5..7, 8..10) can level: the probe is made for
-    // those alone. The foot is tested first, in one branch, since it fails
-    // for most units and does not depend on the team.
-    const unsigned fx = static_cast<unsigned>((u->x + 8) & 15) - 5u;
-    const unsigned fy = static_cast<unsigned>((u->y + 15) & 15) - 8u;
-    if ((fx > 2u) | (fy > 2u)) return;
+[[gnu::noinline]] void levelling_at_foot(UnitRecord* u) {
     if (!team_ok(*u) || unit_levelling_done[u->team]) return;
     if (!probe_foot(*u)) return;
     if (map_probe_sub_x < 5 || map_probe_sub_x > 7 || map_probe_sub_y < 8 || map_probe_sub_y > 10) return;
@@ -215,6 +223,17 @@ void levelling_check() {
     unit_levelling_done[u->team] = 1;
     u->target_x = cx;
     u->target_y = cy;
+}
+
+void levelling_check() {
+    UnitRecord* u = unit_current;
+    // Only a foot at sub-cell (5..7, 8..10) can level: the probe is made for
+    // those alone. The foot is tested first, in one branch, since it fails
+    // for most units and does not depend on the team.
+    const unsigned fx = static_cast<unsigned>((u->x + 8) & 15) - 5u;
+    const unsigned fy = static_cast<unsigned>((u->y + 15) & 15) - 8u;
+    if ((fx > 2u) | (fy > 2u)) return;
+    levelling_at_foot(u);
 }
 
 // Resting comes once every 512 ticks. The network edition's tick may skip
@@ -271,19 +290,12 @@ bool resting_window() {
 }
 }  // namespace
 
-void unit_walk_step() {
-    UnitRecord* u = unit_current;
-    if (!u) return;
-    for (int round = 0; round < 16; ++round) {
-        if (!sim_step_due) return;
-        levelling_check();
-        if (u->state >= 4) return;
-        --u->walk_countdown;
-        if (u->walk_countdown > 0) {
-            // unit_walk_dirs[facing], called straight.
-            step(u->facing & 3);
-            return;
-        }
+namespace {
+
+// The rest of a round whose countdown ran out (resting, the wall, idling or a
+// new walk), then the rounds after it, up to 16 in all.
+[[gnu::noinline]] void walk_rounds(UnitRecord* u) {
+    for (int round = 0;;) {
         resting_check(resting_window());
         wall_check();
         if (u->state >= 4) return;
@@ -297,7 +309,33 @@ void unit_walk_step() {
         }
         unit_choose_walk();
         if (u->state >= 4) return;
+        if (++round == 16 || !sim_step_due) return;
+        levelling_check();
+        if (u->state >= 4) return;
+        --u->walk_countdown;
+        if (u->walk_countdown > 0) {
+            step(u->facing & 3);
+            return;
+        }
     }
+}
+
+}  // namespace
+
+void unit_walk_step() {
+    UnitRecord* u = unit_current;
+    if (!u || !sim_step_due) return;
+    // The first round, which for nearly every unit is a step on: the rest
+    // goes to walk_rounds.
+    levelling_check();
+    if (u->state >= 4) return;
+    --u->walk_countdown;
+    if (u->walk_countdown > 0) {
+        // unit_walk_dirs[facing], called straight.
+        step(u->facing & 3);
+        return;
+    }
+    walk_rounds(u);
 }
 
 void unit_choose_walk() {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "creatures/unit_slots.h"
@@ -456,6 +457,41 @@ TEST(MapHitTests, BuildingAtCoversItsCellsWithExclusiveFarEdges) {
         EXPECT_EQ(map_building_at(c.px, c.py), c.index) << c.px << "," << c.py;
         EXPECT_EQ(building_current, c.index < 0 ? nullptr : &building_array[c.index]);
     }
+}
+
+// Buildings anywhere (partly left of or above the map, overlapping, empty,
+// the array full to its capacity), points on and off the map: the answer is
+// the first building whose pixels hold the point.
+TEST(MapHitTests, BuildingAtIsTheFirstBuildingWhosePixelsHoldThePoint) {
+    std::mt19937 gen(7);
+    std::vector<Building> v(41);
+    building_array = v.data();
+    level_building_capacity = 40;
+    for (int round = 0; round < 60; ++round) {
+        const int n = static_cast<int>(gen() % 42);
+        for (int i = 0; i < n; ++i) {
+            v[i] = Building{};
+            v[i].cell_x = static_cast<std::int16_t>(static_cast<int>(gen() % 24) - 4);
+            v[i].cell_y = static_cast<std::int16_t>(static_cast<int>(gen() % 24) - 4);
+            v[i].width = static_cast<std::uint8_t>(gen() % 5);
+            v[i].height = static_cast<std::uint8_t>(gen() % 5);
+        }
+        if (n < 41) v[n].cell_x = level_free_marker;
+        for (int k = 0; k < 300; ++k) {
+            const auto px = static_cast<std::int16_t>(static_cast<int>(gen() % 420) - 90);
+            const auto py = static_cast<std::int16_t>(static_cast<int>(gen() % 420) - 90);
+            int want = -1;
+            for (int i = 0; i < n && want < 0; ++i)
+                if (v[i].cell_x * 16 <= px && px < (v[i].cell_x + v[i].width) * 16 && v[i].cell_y * 16 <= py &&
+                    py < (v[i].cell_y + v[i].height) * 16)
+                    want = i;
+            ASSERT_EQ(map_building_at(px, py), want) << "round " << round << " at " << px << "," << py;
+            ASSERT_EQ(building_current, want < 0 ? nullptr : &v[static_cast<std::size_t>(want)]);
+        }
+    }
+    building_array = nullptr;
+    building_current = nullptr;
+    level_building_capacity = 0;
 }
 
 int visited = 0;

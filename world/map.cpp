@@ -366,10 +366,14 @@ void map_unit_at_point() {
 int map_building_at(std::int16_t px, std::int16_t py) {
     building_current = nullptr;
     if (!building_array) return -1;
+    // The pixel's cell (rounded down, also left of and above the map): a
+    // building holds it when the cell lies within its width and height, one
+    // unsigned compare per axis.
+    const int cx = px >> 4, cy = py >> 4;
     for (int i = 0; i <= level_building_capacity && building_array[i].cell_x != level_free_marker; ++i) {
         Building& b = building_array[i];
-        if (b.cell_x * 16 <= px && px < (b.cell_x + b.width) * 16 && b.cell_y * 16 <= py &&
-            py < (b.cell_y + b.height) * 16) {
+        const unsigned dx = static_cast<unsigned>(cx - b.cell_x), dy = static_cast<unsigned>(cy - b.cell_y);
+        if ((dx < b.width) & (dy < b.height)) {
             building_current = &b;
             return i;
         }
