@@ -86,14 +86,18 @@ constexpr std::array<int, 4> dir_dy{-1, 0, 1, 0};
 constexpr std::array<UnitStepHandler, 4> shore_steps{terrain_step_dir0, terrain_step_dir1, terrain_step_dir2,
                                                      terrain_step_dir3};
 
-// The sideways pixel of a shift for facing f (0..3). Worked out without
-// branching on the facing, which changes from unit to unit.
+// The sideways pixel of a shift for facing f (0..3). Worked out with masks,
+// not branches: the facing changes from unit to unit, and a branch on it
+// would be mispredicted about every other unit.
 void shift_of(const UnitRecord& u, int f, int& sx, int& sy) {
-    const bool vertical = (f & 1) == 0;  // up or down: the shift is sideways in x
+    const int across = f & 1;  // 0: up or down, the shift is sideways in x
     const int sign_x = u.shift_sign < 0 ? -1 : 1;
-    sx = vertical ? sign_x : 0;
-    sy = vertical ? 0 : -sign_x;
+    sx = sign_x & (across - 1);
+    sy = -sign_x & -across;
 }
+
+// a when pick is 0, b when it is 1, without a branch.
+int pick_of(int pick, int a, int b) { return a + ((b - a) & -pick); }
 
 // Shift, edge turn, move and edge turn round of a step onto open ground.
 void move_on(int f, int s) {
@@ -111,8 +115,8 @@ void move_on(int f, int s) {
     // Walking up or down turns at the left and right edges, walking across
     // at the top and bottom ones.
     const bool vertical = (f & 1) == 0;
-    const int across = vertical ? u->x : u->y;
-    const int far_edge = vertical ? right : bottom;
+    const int across = pick_of(f & 1, u->x, u->y);
+    const int far_edge = pick_of(f & 1, right, bottom);
     if (across < 17)
         u->facing = vertical ? 1 : 2;
     else if (across >= far_edge)
