@@ -341,14 +341,16 @@ void unit_soldier_tick() {
     ++u->anim_step;
     if (u->cooldown > 0) --u->cooldown;
     const int reach = game_alt_mode == 1 ? 128 : 64;
+    // The turn-period tests divide: the soldier's own cheaper tests come
+    // first (none of them has an effect).
     if (u->anim_step >= 100 || (u->facing == 0 && u->walk_countdown <= -16)) {
         soldier_chase(u, reach);
-    } else if (unit_period_test(40) && u->anim_step % 10 == 0 && u->walk_countdown > 2) {
+    } else if (u->anim_step % 10 == 0 && u->walk_countdown > 2 && unit_period_test(40)) {
         soldier_shoot(u);
-    } else if (unit_period_test(20) && u->anim_step % 4 == 0) {
+    } else if (u->anim_step % 4 == 0 && unit_period_test(20)) {
         unit_walk_step();
         if (!unit_dying) unit_soldier_find_melee();
-    } else if (unit_period_test(18) && u->cooldown == 0 && u->walk_countdown > 5) {
+    } else if (u->cooldown == 0 && u->walk_countdown > 5 && unit_period_test(18)) {
         unit_walk_step();
         if (!unit_dying) unit_soldier_throw();
     } else {
