@@ -68,7 +68,8 @@ void net_tables_free() {
 
 int net_build_message(std::uint32_t turn, std::uint32_t sender, std::uint32_t type, const void* payload,
                       std::size_t length) {
-    ByteWriter w;
+    static ByteWriter w;  // kept from message to message: no allocation per message
+    w.clear();
     net_header_write(w, NetHeader{turn, sender, type, net_key});
     std::memcpy(net_send_buffer.data(), w.data().data(), net_header_size);
     net_send_size = static_cast<std::uint16_t>(net_header_size);

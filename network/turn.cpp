@@ -255,7 +255,8 @@ void turn_send() {
     if (turn_issue_hook) turn_issue_hook();
     // 2.
     const int n = cmd_outgoing_count + 1;
-    ByteWriter w;
+    static ByteWriter w;  // kept from turn to turn: no allocation per turn
+    w.clear();
     for (int i = 0; i < n; ++i) cmd_write(w, cmd_outgoing[static_cast<std::size_t>(i)]);
     net_build_message(turn_number, net_local_player, net_type_turn, w.data().data(), w.size());
     turn_sent[0] = turn_sent[1];

@@ -69,12 +69,14 @@ std::span<const std::uint8_t> ByteReader::view(std::size_t count) {
 }
 
 void ByteWriter::u16(std::uint16_t v) {
-    buf_.push_back(static_cast<std::uint8_t>(v));
-    buf_.push_back(static_cast<std::uint8_t>(v >> 8));
+    const std::uint8_t b[2] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
+    buf_.insert(buf_.end(), b, b + 2);
 }
 
 void ByteWriter::u32(std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) buf_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    const std::uint8_t b[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                               static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
+    buf_.insert(buf_.end(), b, b + 4);
 }
 
 void ByteWriter::bytes(const void* src, std::size_t count) {

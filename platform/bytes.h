@@ -72,6 +72,8 @@ public:
     void pad_to(std::size_t offset);
 
     std::size_t size() const { return buf_.size(); }
+    // Empties the writer, keeping its storage for the next record.
+    void clear() { buf_.clear(); }
     const std::vector<std::uint8_t>& data() const { return buf_; }
     std::vector<std::uint8_t> take() { return std::move(buf_); }
 

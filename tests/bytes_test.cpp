@@ -24,6 +24,20 @@ TEST(Bytes, RoundTripsLittleEndianFields) {
     EXPECT_EQ(r.remaining(), 0u);
 }
 
+TEST(Bytes, AClearedWriterStartsItsNextRecordFromNothing) {
+    ByteWriter w;
+    w.u32(0xDDCCBBAA);
+    w.u16(0x1122);
+    w.clear();
+    EXPECT_EQ(w.size(), 0u);
+    w.u16(0x3344);
+    w.u8(5);
+    ASSERT_EQ(w.size(), 3u);
+    EXPECT_EQ(w.data()[0], 0x44);
+    EXPECT_EQ(w.data()[1], 0x33);
+    EXPECT_EQ(w.data()[2], 5);
+}
+
 TEST(Bytes, ReadPastTheEndFailsAndStaysFailed) {
     const std::uint8_t buf[3] = {1, 2, 3};
     ByteReader r(buf, sizeof buf);

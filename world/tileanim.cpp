@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <vector>
 
 #include "interface/control.h"
 #include "platform/gfx.h"
@@ -199,6 +201,48 @@ void kind_10() { if (sim_step_due) step_cell(10); }
 
 bool is_water(std::uint16_t c) { return c >= 340 && c <= 359; }
 
+// The water pattern's rows laid out along a run of cells: codes(r)[k] is
+// tile_water_pattern[r][k % 10]. Rebuilt when the pattern or the run's length
+// changes, so a row of the view takes its water codes by position.
+class WaterRuns {
+public:
+    const std::uint16_t* row(int r) const { return codes_.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(length_); }
+    void update(int length) {
+        if (length <= length_ && std::memcmp(pattern_, tile_water_pattern, sizeof pattern_) == 0) return;
+        std::memcpy(pattern_, tile_water_pattern, sizeof pattern_);
+        length_ = std::max(length, length_);
+        codes_.resize(static_cast<std::size_t>(length_) * 10);
+        for (int r = 0; r < 10; ++r) {
+            std::uint16_t* out = codes_.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(length_);
+            // The row once, then the run so far copied after itself.
+            int done = std::min(length_, 10);
+            std::memcpy(out, pattern_[r], static_cast<std::size_t>(done) * sizeof *out);
+            while (done < length_) {
+                const int more = std::min(done, length_ - done);
+                std::memcpy(out + done, out, static_cast<std::size_t>(more) * sizeof *out);
+                done += more;
+            }
+        }
+    }
+
+private:
+    std::uint16_t pattern_[10][10] = {};
+    int length_ = 0;
+    std::vector<std::uint16_t> codes_;
+};
+
+WaterRuns water_runs;
+
+// Every water cell of the run takes the code beside it; no branch, so the
+// compiler runs it several cells at a time.
+void take_water_codes(std::uint16_t* __restrict cells, const std::uint16_t* __restrict codes, int n) {
+    for (int i = 0; i < n; ++i) {
+        const std::uint16_t c = cells[i];
+        const std::uint16_t w = codes[i];
+        cells[i] = static_cast<std::uint16_t>(c - 340) < 20 ? w : c;
+    }
+}
+
 }  // namespace
 
 const TileAnimHandler tile_anim_handlers[tile_anim_kind_count] = {kind_0, kind_1, kind_2, kind_3, kind_4, kind_5,
@@ -315,31 +359,49 @@ void tile_animate_visible() {
     const int x1 = std::min<int>(x0 + gfx_view_cols + 1, map_width);
     const int y1 = std::min<int>(y0 + gfx_view_rows + 1, map_height);
     if (x0 >= x1) return;
+    if (pattern_set && !special_step && !rise_step) {
+        // Only the water takes the pattern.
+        const int n = x1 - x0;
+        water_runs.update(n + 9);
+        for (int y = y0; y < y1; ++y) take_water_codes(map_cells + cell_index(x0, y), water_runs.row(y % 10) + x0 % 10, n);
+        return;
+    }
+    // The cosmetic generator's seed kept in a register for the pass: the same
+    // draws, in the same cell order, as through rng_next.
+    std::uint32_t seed = game_fx_seed;
+    const auto draw = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) & 0x7FFF);
+    };
+    const int wave_below = storm ? weather_intensity : 0;  // a draw below it shows a wave
+    const auto water_frame = [&](std::uint16_t c) {
+        int v = c >= 350 ? c - 10 : c;
+        if (++v >= 350) v = 340;
+        return static_cast<std::uint16_t>(draw() % 10 < wave_below ? v + 10 : v);
+    };
+    if (water_step && !special_step && !rise_step) {
+        // Only the water steps.
+        for (int y = y0; y < y1; ++y) {
+            std::uint16_t* const row = map_cells + cell_index(0, y);
+            for (int x = x0; x < x1; ++x)
+                if (is_water(row[x])) row[x] = water_frame(row[x]);
+        }
+        game_fx_seed = seed;
+        return;
+    }
     for (int y = y0; y < y1; ++y) {
         std::uint16_t* const row = map_cells + cell_index(0, y);
         const auto& pattern_row = tile_water_pattern[static_cast<std::size_t>(y % 10)];
         int px = x0 % 10;  // x % 10, kept as x runs
-        if (pattern_set && !special_step && !rise_step) {
-            // Only the water takes the pattern.
-            for (int x = x0; x < x1; ++x, px = px == 9 ? 0 : px + 1)
-                if (is_water(row[x])) row[x] = pattern_row[static_cast<std::size_t>(px)];
-            continue;
-        }
         for (int x = x0; x < x1; ++x, px = px == 9 ? 0 : px + 1) {
             std::uint16_t& c = row[x];
             if (is_water(c)) {
-                if (pattern_set) {
-                    c = pattern_row[static_cast<std::size_t>(px)];
-                } else if (water_step) {
-                    int v = c >= 350 ? c - 10 : c;
-                    if (++v >= 350) v = 340;
-                    const int r = rng_next(&game_fx_seed) % 10;
-                    c = static_cast<std::uint16_t>(storm && r < weather_intensity ? v + 10 : v);
-                }
+                if (pattern_set) c = pattern_row[static_cast<std::size_t>(px)];
+                else if (water_step) c = water_frame(c);
             } else if (special_step && (c == 1199 || c == 1275)) {
                 c = 1274;
             } else if (special_step && c == 1274) {
-                c = rng_next(&game_fx_seed) % 10 < 9 ? 1199 : 1275;
+                c = draw() % 10 < 9 ? 1199 : 1275;
             } else if (rise_step && rising && (c == 117 || c == 118)) {
                 c = static_cast<std::uint16_t>(c + 1);
             } else if (rise_step && !rising && (c == 118 || c == 119)) {
@@ -347,4 +409,5 @@ void tile_animate_visible() {
             }
         }
     }
+    game_fx_seed = seed;
 }
