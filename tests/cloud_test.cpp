@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "interface/control.h"
@@ -118,6 +119,81 @@ TEST_F(CloudFixture, WrapsWhileTheDensityIsMetAndRetiresAboveIt) {
             EXPECT_EQ(cloud_current->y, k.wy);
         }
     }
+}
+
+// The tick's pass against the steps it is made of, one cloud at a time.
+void clouds_tick_one_by_one() {
+    if (!sim_beat_due()) return;
+    clouds_moved_last = clouds_moved;
+    clouds_moved = 0;
+    for (int i = 0; i < cloud_row_count && cloud_rows[i].x != cloud_free_marker; ++i) {
+        cloud_current = &cloud_rows[i];
+        if (!cloud_current->active) continue;
+        sky_cloud_bounds();
+        if (!cloud_current->active) continue;
+        ++clouds_moved;
+        sky_cloud_move();
+    }
+    if (clouds_moved < cloud_counts[cloud_density & 3] && ++cloud_spawn_delay >= 20) {
+        cloud_spawn_delay = 0;
+        sky_cloud_free_row();
+        if (cloud_current) sky_cloud_spawn();
+    }
+}
+
+TEST_F(CloudFixture, TheTickMovesEveryCloudAsItsStepsDo) {
+    for (int ch = 0; ch < wind_channels; ++ch) {
+        wind_heading[ch] = static_cast<std::int16_t>(37 * ch + 200);  // past 270 the cross heading wraps
+        wind_speed[ch] = wind_speeds[ch];
+        wind_accum[ch] = 0;
+    }
+    std::uint32_t seed = 5;
+    const int count = 100;
+    for (int i = 0; i < count; ++i) {
+        const int x = rng_next(&seed) % 400 - 40, y = rng_next(&seed) % 220 - 30;
+        Cloud& c = put(i, x, y, rng_next(&seed) % 14, rng_next(&seed) % 9);  // shapes past 11, a channel past 7
+        c.active = rng_next(&seed) % 5 != 0;
+        c.frac_x = static_cast<std::uint8_t>(rng_next(&seed) % 32);
+        c.frac_y = static_cast<std::uint8_t>(rng_next(&seed) % 32);
+    }
+    cloud_density = 2;  // 32: the clouds retire, then wrap once few are left
+    clouds_moved = 90;
+    cloud_spawn_delay = 0;
+    std::vector<Cloud> start(cloud_rows, cloud_rows + cloud_row_count);
+    game_fx_seed = 71;
+    const auto run = [&](void (*tick)()) {
+        std::copy(start.begin(), start.end(), cloud_rows);
+        clouds_moved = 90;
+        cloud_spawn_delay = 0;
+        for (int ch = 0; ch < wind_channels; ++ch) wind_accum[ch] = 0;
+        game_fx_seed = 71;
+        std::vector<int> trace;
+        for (int t = 0; t < 300; ++t) {
+            wind_tick();
+            tick();
+            trace.push_back(clouds_moved);
+            trace.push_back(static_cast<int>(cloud_current ? cloud_current - cloud_rows : -1));
+        }
+        for (int i = 0; i < cloud_row_count; ++i) {
+            const Cloud& c = cloud_rows[i];
+            for (int v : {int{c.x}, int{c.y}, int{c.shape}, int{c.active}, int{c.channel}, int{c.frac_x}, int{c.frac_y}})
+                trace.push_back(v);
+        }
+        trace.push_back(static_cast<int>(game_fx_seed));
+        return trace;
+    };
+    const std::vector<int> one_by_one = run(clouds_tick_one_by_one);
+    const std::vector<int> pass = run(sky_clouds_tick);
+    EXPECT_EQ(pass, one_by_one);
+    // The run both retired clouds and moved the others on.
+    int retired = 0, moved = 0;
+    for (int i = 0; i < count; ++i) {
+        const Cloud& was = start[static_cast<std::size_t>(i)];
+        retired += was.active && !cloud_rows[i].active;
+        moved += cloud_rows[i].active && (cloud_rows[i].x != was.x || cloud_rows[i].y != was.y);
+    }
+    EXPECT_GE(retired, 10);
+    EXPECT_GE(moved, 10);
 }
 
 TEST_F(CloudFixture, RetiredCloudsAreReplacedEveryTwentySteps) {

@@ -89,6 +89,58 @@ TEST(FeatureLookup, InclusiveEdgesEarlierRecordsWinAndTheMarkerEndsTheSearch) {
     }
 }
 
+// The lookup, record by record as it reads: the first record that ends the
+// array gives none, the first whose rectangle holds the cell is the one.
+const MapFeature* feature_at_one_by_one(const std::vector<MapFeature>& records, int capacity, int cx, int cy) {
+    for (int i = 0; i < capacity; ++i) {
+        const MapFeature& f = records[static_cast<std::size_t>(i)];
+        if (f.cell_x == level_free_marker) return nullptr;
+        if (f.cell_x <= cx && cx <= f.cell_x + f.w && f.cell_y <= cy && cy <= f.cell_y + f.h) return &f;
+    }
+    return nullptr;
+}
+
+TEST(FeatureLookup, FindsWhatTheRecordByRecordSearchFinds) {
+    std::uint32_t seed = 11;
+    const auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(n));
+    };
+    int found = 0, none = 0;
+    // Capacities on and off a multiple of four; arrays empty, part full and
+    // full (the marker in the spare record); rectangles that overlap.
+    for (const int capacity : {1, 3, 4, 7, 64, 65}) {
+        for (int round = 0; round < 40; ++round) {
+            std::vector<MapFeature> records(static_cast<std::size_t>(capacity) + 1);
+            const int used = round % 5 == 0 ? capacity : next(capacity + 1);
+            // Past the marker the records are left-overs a search must not reach.
+            for (int i = 0; i <= capacity; ++i)
+                records[static_cast<std::size_t>(i)] =
+                    i != used && (i < used || next(2) == 0) ? feature(static_cast<std::int16_t>(next(20)), static_cast<std::int16_t>(next(20)),
+                                       static_cast<std::uint8_t>(next(3)), static_cast<std::uint8_t>(next(3)),
+                                       static_cast<std::uint8_t>(next(21)))
+                             : MapFeature{level_free_marker, static_cast<std::int16_t>(next(20)), 2, 2, 0, 0, -1, 4, -1, -1};
+            feature_array = records.data();
+            feature_capacity = static_cast<std::uint16_t>(capacity);
+            for (int cy = -1; cy <= 22; ++cy)
+                for (int cx = -1; cx <= 22; ++cx) {
+                    feature_probe.cell_x = static_cast<std::int16_t>(cx);
+                    feature_probe.cell_y = static_cast<std::int16_t>(cy);
+                    feature_current = nullptr;
+                    feature_find_at();
+                    const MapFeature* want = feature_at_one_by_one(records, capacity, cx, cy);
+                    ASSERT_EQ(feature_current, want) << "capacity " << capacity << " round " << round << " cell " << cx << "," << cy;
+                    ++(want ? found : none);
+                }
+        }
+    }
+    feature_array = nullptr;
+    feature_capacity = 0;
+    feature_current = nullptr;
+    EXPECT_GT(found, 10000);
+    EXPECT_GT(none, 10000);
+}
+
 TEST(FeatureLookup, DeletingMovesTheFollowingRecordsAndTheMarkerDown) {
     Features features({feature(1, 1, 0, 0, 0), feature(2, 2, 0, 0, 1), feature(3, 3, 0, 0, 2)});
     feature_current = &features[1];

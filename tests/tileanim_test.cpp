@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "interface/control.h"
@@ -257,3 +258,117 @@ TEST_F(VisibleFixture, GraphicsSetFiveDrawsWaterFromItsPattern) {
 }
 
 }  // namespace
+
+// The view's animation cell by cell, as the rules read: inside the view every
+// water cell takes the set-5 pattern by its row and column modulo 10, or on a
+// water step its next frame and a wave drawn from the cosmetic generator in
+// row order; flickers and rises on their own steps.
+struct ViewPassFixture : ::testing::Test {
+    ScopedPool pool;
+    TestMap map{45, 33};
+    ViewPassFixture() {
+        tile_anim_alloc(4);
+        sim_step_due = 0xFF;
+        weather_reset();
+        control_local_player = 0;
+        std::uint32_t seed = 3;
+        const std::uint16_t others[] = {0, 12, 60, 117, 118, 119, 1199, 1274, 1275, 339, 360};
+        for (int y = 0; y < 33; ++y)
+            for (int x = 0; x < 45; ++x)
+                map.at(x, y) = rng_next(&seed) % 3 ? static_cast<std::uint16_t>(340 + rng_next(&seed) % 20)
+                                                   : others[rng_next(&seed) % 11];
+    }
+    ~ViewPassFixture() override {
+        tile_anim_free();
+        sim_step_due = 0;
+        gfx_view_cols = 40;
+        gfx_view_rows = 28;
+        level_graphics_set = 1;
+        weather_reset();
+    }
+    std::vector<std::uint16_t> cells() {
+        std::vector<std::uint16_t> v;
+        for (int y = 0; y < 33; ++y)
+            for (int x = 0; x < 45; ++x) v.push_back(map.at(x, y));
+        return v;
+    }
+};
+
+TEST_F(ViewPassFixture, EveryCellOfTheViewAnimatesAsTheRulesReadOneByOne) {
+    struct Case {
+        int graphics_set;
+        int view_x, view_y, cols, rows;
+        int storm_intensity;  // 0: no storm
+    };
+    const Case cases[] = {
+        {5, 3 * 16 + 5, 2 * 16, 37, 26, 0},   // the view off the pattern's grid
+        {5, 0, 0, 44, 32, 0},                 // the whole map, a longer run than before
+        {5, 16 * 40, 16 * 30, 40, 28, 0},     // cut by the map's right and bottom edges
+        {5, -20, -40, 9, 5, 0},               // a view before the map starts at its first cell
+        {2, 7 * 16, 16, 30, 20, 0},
+        {2, 7 * 16, 16, 30, 20, 6},           // waves in a storm
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.graphics_set * 100000 + k.view_x * 100 + k.storm_intensity);
+        level_graphics_set = static_cast<std::uint8_t>(k.graphics_set);
+        tile_randomise_water();
+        if (k.storm_intensity) {
+            weather_countdown = 0;
+            weather_intensity = static_cast<std::int16_t>(k.storm_intensity);
+        }
+        control_table[0].view_x = static_cast<std::int16_t>(k.view_x);
+        control_table[0].view_y = static_cast<std::int16_t>(k.view_y);
+        gfx_view_cols = static_cast<std::int16_t>(k.cols);
+        gfx_view_rows = static_cast<std::int16_t>(k.rows);
+        game_fx_seed = 19;
+        std::uint32_t seed = 19;
+        const int x0 = std::max(0, k.view_x >> 4), y0 = std::max(0, k.view_y >> 4);
+        const int x1 = std::min(x0 + k.cols + 1, 45), y1 = std::min(y0 + k.rows + 1, 33);
+        const bool storm = weather_event_running();
+        int changed = 0;
+        for (int t = 1; t <= 250; ++t) {
+            // The counters as the pass keeps them (the pattern set on every beat).
+            const bool water = k.graphics_set != 5 && t % (storm ? std::min(6, 10 - k.storm_intensity) : 6) == 0;
+            const bool special = t % 12 == 0;
+            const bool rise = t % 120 == 0;
+            const bool rising = tile_rise_direction > 0;
+            if (t == 100) tile_water_pattern[4][7] = 355;  // a pattern changed from outside
+            std::vector<std::uint16_t> want = cells();
+            std::uint16_t pattern[10][10];
+            std::copy(&tile_water_pattern[0][0], &tile_water_pattern[0][0] + 100, &pattern[0][0]);
+            if (k.graphics_set == 5 && t % 3 == 0)
+                for (auto& row : pattern)
+                    for (auto& c : row) c = static_cast<std::uint16_t>(c + 4 > 359 ? c + 4 - 20 : c + 4);
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) {
+                    std::uint16_t& c = want[static_cast<std::size_t>(y * 45 + x)];
+                    if (c >= 340 && c <= 359) {
+                        if (k.graphics_set == 5) {
+                            c = pattern[y % 10][x % 10];
+                        } else if (water) {
+                            int v = c >= 350 ? c - 10 : c;
+                            if (++v >= 350) v = 340;
+                            const int r = rng_next(&seed) % 10;
+                            c = static_cast<std::uint16_t>(storm && r < k.storm_intensity ? v + 10 : v);
+                        }
+                    } else if (special && (c == 1199 || c == 1275)) {
+                        c = 1274;
+                    } else if (special && c == 1274) {
+                        c = rng_next(&seed) % 10 < 9 ? 1199 : 1275;
+                    } else if (rise && rising && (c == 117 || c == 118)) {
+                        ++c;
+                    } else if (rise && !rising && (c == 118 || c == 119)) {
+                        --c;
+                    }
+                }
+            const std::vector<std::uint16_t> before = cells();
+            tile_animate_visible();
+            const std::vector<std::uint16_t> got = cells();
+            ASSERT_EQ(got, want) << "tick " << t;
+            ASSERT_EQ(game_fx_seed, seed) << "tick " << t;
+            changed += got != before;
+        }
+        EXPECT_GT(changed, 20);
+        weather_reset();
+    }
+}

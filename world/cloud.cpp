@@ -158,38 +158,60 @@ void sky_cloud_spawn() {
     c.frac_x = c.frac_y = c.spare = 0;
 }
 
-void sky_cloud_move() {
-    Cloud& c = *cloud_current;
-    if (c.channel >= wind_channels || wind_step[c.channel] != 1) return;
-    const int h = wind_heading[c.channel];
-    move_axis(c.x, c.frac_x, heading_step(h));
+namespace {
+
+// A channel's whole-pixel steps along its heading and across it.
+struct ChannelSteps {
+    int x, y;
+};
+
+ChannelSteps channel_steps(int channel) {
+    const int h = wind_heading[channel];
     int perp = h + 90;
     while (perp > 360) perp -= 360;
-    move_axis(c.y, c.frac_y, heading_step(perp));
+    return {heading_step(h), heading_step(perp)};
 }
 
-void sky_cloud_bounds() {
-    Cloud& c = *cloud_current;
+void move_cloud(Cloud& c, ChannelSteps s) {
+    move_axis(c.x, c.frac_x, s.x);
+    move_axis(c.y, c.frac_y, s.y);
+}
+
+// A cloud past an edge comes in at the opposite one, or retires; false when
+// it retired.
+bool keep_cloud_on_map(Cloud& c, bool retire) {
     const int w = cloud_shape_widths[c.shape % cloud_shape_count];
     const int h = cloud_shape_heights[c.shape % cloud_shape_count];
-    const bool retire = clouds_moved_last > cloud_counts[cloud_density & 3];
     if (c.x + w < 0) {
-        if (retire) { c.active = 0; return; }
+        if (retire) { c.active = 0; return false; }
         c.x = static_cast<std::int16_t>(map_width_px - 1);
     }
     if (c.x >= map_width_px) {
-        if (retire) { c.active = 0; return; }
+        if (retire) { c.active = 0; return false; }
         c.x = static_cast<std::int16_t>(-w);
     }
     if (c.y + h < 0) {
-        if (retire) { c.active = 0; return; }
+        if (retire) { c.active = 0; return false; }
         c.y = static_cast<std::int16_t>(map_height_px - 1);
     }
     if (c.y >= map_height_px) {
-        if (retire) { c.active = 0; return; }
+        if (retire) { c.active = 0; return false; }
         c.y = static_cast<std::int16_t>(-h);
     }
+    return true;
 }
+
+bool clouds_retire() { return clouds_moved_last > cloud_counts[cloud_density & 3]; }
+
+}  // namespace
+
+void sky_cloud_move() {
+    Cloud& c = *cloud_current;
+    if (c.channel >= wind_channels || wind_step[c.channel] != 1) return;
+    move_cloud(c, channel_steps(c.channel));
+}
+
+void sky_cloud_bounds() { keep_cloud_on_map(*cloud_current, clouds_retire()); }
 
 void sky_cloud_free_row() {
     cloud_current = nullptr;
@@ -206,15 +228,24 @@ void sky_cloud_free_row() {
 void sky_clouds_tick() {
     if (!cloud_rows || !sim_beat_due()) return;
     clouds_moved_last = clouds_moved;
-    clouds_moved = 0;
-    for (int i = 0; i < cloud_row_count && cloud_rows[i].x != cloud_free_marker; ++i) {
-        cloud_current = &cloud_rows[i];
-        if (!cloud_current->active) continue;
-        sky_cloud_bounds();
-        if (!cloud_current->active) continue;
-        ++clouds_moved;
-        sky_cloud_move();
+    const bool retire = clouds_retire();
+    // Each channel's steps once for the pass (null: its clouds stand still).
+    ChannelSteps steps[wind_channels];
+    bool moving[wind_channels];
+    for (int ch = 0; ch < wind_channels; ++ch) {
+        moving[ch] = wind_step[ch] == 1;
+        if (moving[ch]) steps[ch] = channel_steps(ch);
     }
+    int moved = 0;
+    int i = 0;
+    for (; i < cloud_row_count && cloud_rows[i].x != cloud_free_marker; ++i) {
+        Cloud& c = cloud_rows[i];
+        if (!c.active || !keep_cloud_on_map(c, retire)) continue;
+        ++moved;
+        if (c.channel < wind_channels && moving[c.channel]) move_cloud(c, steps[c.channel]);
+    }
+    if (i > 0) cloud_current = &cloud_rows[i - 1];  // the last record looked at, as the pass leaves it
+    clouds_moved = static_cast<std::int16_t>(moved);
     if (clouds_moved < cloud_counts[cloud_density & 3] && ++cloud_spawn_delay >= 20) {
         cloud_spawn_delay = 0;
         sky_cloud_free_row();
