@@ -307,6 +307,7 @@ TEST_F(ViewPassFixture, EveryCellOfTheViewAnimatesAsTheRulesReadOneByOne) {
         {5, -20, -40, 9, 5, 0},               // a view before the map starts at its first cell
         {2, 7 * 16, 16, 30, 20, 0},
         {2, 7 * 16, 16, 30, 20, 6},           // waves in a storm
+        {2, 7 * 16, 16, 30, 20, 5},           // water steps every 5 ticks: flickers on ticks of their own
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.graphics_set * 100000 + k.view_x * 100 + k.storm_intensity);

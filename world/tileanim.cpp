@@ -243,6 +243,18 @@ void take_water_codes(std::uint16_t* __restrict cells, const std::uint16_t* __re
     }
 }
 
+// Whether the run holds a flickering (1199, 1274, 1275) or rising (117..119)
+// tile; no branch per cell.
+bool has_flicker_or_rise(const std::uint16_t* cells, int n) {
+    unsigned any = 0;
+    for (int i = 0; i < n; ++i) {
+        const std::uint16_t c = cells[i];
+        any |= static_cast<unsigned>(static_cast<std::uint16_t>(c - 117) <= 2) | static_cast<unsigned>(c == 1199) |
+               static_cast<unsigned>(static_cast<std::uint16_t>(c - 1274) <= 1);
+    }
+    return any != 0;
+}
+
 }  // namespace
 
 const TileAnimHandler tile_anim_handlers[tile_anim_kind_count] = {kind_0, kind_1, kind_2, kind_3, kind_4, kind_5,
@@ -359,12 +371,12 @@ void tile_animate_visible() {
     const int x1 = std::min<int>(x0 + gfx_view_cols + 1, map_width);
     const int y1 = std::min<int>(y0 + gfx_view_rows + 1, map_height);
     if (x0 >= x1) return;
-    if (pattern_set && !special_step && !rise_step) {
-        // Only the water takes the pattern.
+    if (pattern_set) {
+        // The water takes the pattern; it draws nothing, so the flickers and
+        // rises below can follow in a pass of their own.
         const int n = x1 - x0;
         water_runs.update(n + 9);
         for (int y = y0; y < y1; ++y) take_water_codes(map_cells + cell_index(x0, y), water_runs.row(y % 10) + x0 % 10, n);
-        return;
     }
     // The cosmetic generator's seed kept in a register for the pass: the same
     // draws, in the same cell order, as through rng_next.
@@ -373,13 +385,14 @@ void tile_animate_visible() {
         seed = seed * 1103515245u + 12345u;
         return static_cast<int>((seed >> 16) & 0x7FFF);
     };
+    const bool water_draws = water_step && !pattern_set;
     const int wave_below = storm ? weather_intensity : 0;  // a draw below it shows a wave
     const auto water_frame = [&](std::uint16_t c) {
         int v = c >= 350 ? c - 10 : c;
         if (++v >= 350) v = 340;
         return static_cast<std::uint16_t>(draw() % 10 < wave_below ? v + 10 : v);
     };
-    if (water_step && !special_step && !rise_step) {
+    if (water_draws && !special_step && !rise_step) {
         // Only the water steps.
         for (int y = y0; y < y1; ++y) {
             std::uint16_t* const row = map_cells + cell_index(0, y);
@@ -389,15 +402,16 @@ void tile_animate_visible() {
         game_fx_seed = seed;
         return;
     }
+    if (!special_step && !rise_step) return;
     for (int y = y0; y < y1; ++y) {
         std::uint16_t* const row = map_cells + cell_index(0, y);
-        const auto& pattern_row = tile_water_pattern[static_cast<std::size_t>(y % 10)];
-        int px = x0 % 10;  // x % 10, kept as x runs
-        for (int x = x0; x < x1; ++x, px = px == 9 ? 0 : px + 1) {
+        // Without water draws, a row with no flickering or rising tile has
+        // nothing to change.
+        if (!water_draws && !has_flicker_or_rise(row + x0, x1 - x0)) continue;
+        for (int x = x0; x < x1; ++x) {
             std::uint16_t& c = row[x];
             if (is_water(c)) {
-                if (pattern_set) c = pattern_row[static_cast<std::size_t>(px)];
-                else if (water_step) c = water_frame(c);
+                if (water_draws) c = water_frame(c);
             } else if (special_step && (c == 1199 || c == 1275)) {
                 c = 1274;
             } else if (special_step && c == 1274) {
