@@ -7,6 +7,7 @@
 #include "interface/control.h"
 #include "platform/cfg.h"
 #include "platform/gfx.h"
+#include "platform/dd.h"
 #include "platform/gfx_blit.h"
 #include "things/object.h"
 #include "things/thing.h"
@@ -121,6 +122,8 @@ void drawlist_render_shadows() {
     t.pitch = dest->width;
     t.clip_right = gfx_blit.clip_right;
     t.clip_bottom = gfx_blit.clip_bottom;
+    const bool lock = gfx_blit_locks();
+    if (lock) dd_lock_surface();
     for (const DrawEntry* e = drawlist_base; e != drawlist_base + drawlist_count; ++e) {
         if (e->depth < 16) continue;  // on the ground: no shadow
         if (!frame_inside(*e)) continue;
@@ -136,10 +139,15 @@ void drawlist_render_shadows() {
         if (view_double) gfx_shadow_masked_2x();
         else gfx_shadow_masked();
     }
+    if (lock) dd_unlock_surface();
 }
 
 void drawlist_render() {
     if (!drawlist_base) return;
+    // Every entry's blit locks; one lock around them all makes those only
+    // count.
+    const bool lock = gfx_blit_locks();
+    if (lock) dd_lock_surface();
     for (const DrawEntry* e = drawlist_base; e != drawlist_base + drawlist_count; ++e) {
         if (!frame_inside(*e)) continue;
         BlitParams& b = gfx_blit;
@@ -163,4 +171,5 @@ void drawlist_render() {
             gfx_blit_masked();
         }
     }
+    if (lock) dd_unlock_surface();
 }

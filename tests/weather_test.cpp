@@ -209,6 +209,50 @@ TEST_F(ScreenFixture, RainStreaksStayInsideThePlayView) {
     EXPECT_TRUE(outside_view_clean());
 }
 
+TEST_F(WeatherFixture, EachStreakRunsDownAndLeftFromItsDrawnStart) {
+    // The streaks drawn against the rule itself, from a copy of the effect
+    // generator: streak s starts at (x, y) from two draws, and its pixel k lies
+    // at (x - 1 - k, y + k) when inside the play view. Streaks longer than the
+    // view is wide or high, on a screen with a wider pitch, are cut on every
+    // side.
+    struct Case {
+        int pitch, screen_w, screen_h, left, top, right, bottom, count, length;
+    };
+    static constexpr Case cases[] = {
+        {640, 640, 480, 16, 24, 600, 400, 3000, 40},
+        {700, 640, 480, 0, 0, 640, 480, 2000, 26},
+        {320, 320, 240, 5, 3, 37, 29, 1500, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pitch);
+        std::vector<std::uint8_t> drawn(static_cast<std::size_t>(c.pitch) * c.screen_h, 0);
+        std::vector<std::uint8_t> expected = drawn;
+        const SkyView v{drawn.data(),
+                        c.pitch,
+                        static_cast<std::int16_t>(c.screen_w),
+                        static_cast<std::int16_t>(c.screen_h),
+                        static_cast<std::int16_t>(c.left),
+                        static_cast<std::int16_t>(c.top),
+                        static_cast<std::int16_t>(c.right),
+                        static_cast<std::int16_t>(c.bottom),
+                        0};
+        game_fx_seed = 4321;
+        std::uint32_t seed = game_fx_seed;
+        weather_draw_streaks(v, c.count, c.length, 77);
+        for (int s = 0; s < c.count; ++s) {
+            const int x = rng_next(&seed) % (c.screen_w + c.length) - c.length;
+            const int y = rng_next(&seed) % (c.screen_h + c.length) - c.length;
+            for (int k = 0; k < c.length; ++k) {
+                const int px = x - 1 - k, py = y + k;
+                if (px >= c.left && px < c.right && py >= c.top && py < c.bottom)
+                    expected[static_cast<std::size_t>(py) * c.pitch + px] = 77;
+            }
+        }
+        EXPECT_EQ(seed, game_fx_seed);
+        EXPECT_EQ(drawn, expected);
+    }
+}
+
 TEST_F(ScreenFixture, SnowMovesThreeFlakesPerStepOfTheCurve) {
     level_graphics_set = 2;
     weather_intensity = 10;

@@ -195,6 +195,10 @@ int weather_snow_count() {
 
 void weather_draw_streaks(const SkyView& v, int count, int length, std::uint8_t colour) {
     if (!view_usable(v) || length <= 0) return;
+    // The view's fields in locals: the pixel stores could otherwise be taken
+    // to change them.
+    std::uint8_t* const pixels = v.pixels;
+    const std::ptrdiff_t pitch = v.pitch, step = pitch - 1;
     for (int s = 0; s < count; ++s) {
         const int x = rng_next(&game_fx_seed) % (v.screen_w + length) - length;
         const int y = rng_next(&game_fx_seed) % (v.screen_h + length) - length;
@@ -202,7 +206,10 @@ void weather_draw_streaks(const SkyView& v, int count, int length, std::uint8_t 
         // inside the play view.
         const int first = std::max({0, v.top - y, x - v.right});
         const int last = std::min({length - 1, v.bottom - 1 - y, x - 1 - v.left});
-        for (int k = first; k <= last; ++k) put_pixel(v, x - 1 - k, y + k, colour);
+        if (first > last) continue;
+        // Each pixel one row down and one to the left of the one before.
+        std::uint8_t* out = pixels + static_cast<std::ptrdiff_t>(y + first) * pitch + (x - 1 - first);
+        for (int k = first; k <= last; ++k, out += step) *out = colour;
     }
 }
 
