@@ -350,10 +350,13 @@ void map_box_in_rect(std::int16_t x, std::int16_t y) {
 
 void map_unit_at_point() {
     unit_current = nullptr;
+    const int qx = map_query_x, qy = map_query_y;
     for (int t = 0; t < level_player_count && t < unit_team_count; ++t) {
         if (map_query_team != 4 && map_query_team != t) continue;
-        const bool found = map_walk_team(t, [](UnitRecord& u) {
-            if (u.x <= map_query_x && map_query_x <= u.x + 16 && u.y <= map_query_y && map_query_y <= u.y + 16) {
+        const bool found = map_walk_team(t, [qx, qy](UnitRecord& u) {
+            // u.x <= qx <= u.x + 16 and the same in y: one unsigned compare
+            // an axis, one branch a unit.
+            if ((static_cast<unsigned>(qx - u.x) <= 16u) & (static_cast<unsigned>(qy - u.y) <= 16u)) {
                 unit_current = &u;
                 return true;
             }
