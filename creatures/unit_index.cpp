@@ -45,6 +45,9 @@ struct TeamCells {
 };
 
 bool active = false;
+// The last pass ended with its lists up to date, for the pass that follows
+// it at once.
+bool held = false;
 // Between passes units move, come and go without the index: the first
 // question of a pass looks at every slot again.
 bool resync = false;
@@ -98,8 +101,9 @@ inline std::int32_t cell_of(int x, int y) {
 // negative coordinate makes a column or row past any grid. Records in one
 // place stand in one cell.
 inline std::uint32_t place_of(const UnitRecord& u) {
-    const auto x = static_cast<std::uint16_t>(u.x), y = static_cast<std::uint16_t>(u.y);
-    return static_cast<std::uint32_t>(x >> cell_shift) | (static_cast<std::uint32_t>(y >> cell_shift) << 16);
+    const std::uint32_t xy = static_cast<std::uint16_t>(u.x) | static_cast<std::uint32_t>(static_cast<std::uint16_t>(u.y)) << 16;
+    constexpr std::uint32_t column = 0xFFFFu >> cell_shift;
+    return (xy >> cell_shift) & (column | column << 16);
 }
 
 void unlink(TeamCells& tc, int i) {
@@ -568,32 +572,53 @@ bool index_pick(const UnitRecord& unit, int start, UnitRecord** out) {
     return true;
 }
 
+// The occupied cells of a box a cell or two wide and high (pixels,
+// inclusive): how many, at most four.
+int box_cells(int x0, int y0, int x1, int y1, std::array<std::size_t, 4>& cells) {
+    int n = 0;
+    for_cells(x0, y0, x1, y1, [&](std::size_t c) {
+        if (n < 4) cells[static_cast<std::size_t>(n)] = c;
+        ++n;
+    });
+    return n;
+}
+
+// The lowest slot of team t listed in the cells for which pass(unit, slot)
+// holds, or the capacity when none does.
+template <class F>
+int lowest_slot(int t, const std::array<std::size_t, 4>& cells, int n, F&& pass) {
+    const TeamCells& tc = team_cells[static_cast<std::size_t>(t)];
+    const UnitRecord* units = unit_arrays[static_cast<std::size_t>(t)];
+    int lowest = unit_capacity;
+    for (int k = 0; k < n; ++k)
+        for (std::int16_t i = heads[cells[static_cast<std::size_t>(k)]][static_cast<std::size_t>(t)]; i != none;
+             i = tc.next[static_cast<std::size_t>(i)])
+            if (i < lowest && pass(units[i])) lowest = i;
+    return lowest;
+}
+
 bool index_melee(const UnitRecord& unit, int start, UnitRecord** out) {
     const int n = players();
     *out = nullptr;
     const int ux = unit.x, uy = unit.y;
-    // Every team's lowest slot in reach (the capacity: none).
-    std::array<int, unit_team_count> lowest;
-    lowest.fill(unit_capacity);
-    for_cells(ux - 13, uy - 3, ux + 13, uy + 3, [&](std::size_t c) {
-        for_units_in(c, n, [&](int t, int i) {
-            if (i >= lowest[static_cast<std::size_t>(t)] || t == unit.team) return;
-            const UnitRecord& v = unit_arrays[static_cast<std::size_t>(t)][i];
-            const int dy = v.y - uy;
-            if (dy >= 4 || dy <= -4 || v.state >= 4) return;
-            const int dx = std::abs(v.x - ux);
-            if (dx <= 4 || dx >= 14) return;
-            lowest[static_cast<std::size_t>(t)] = i;
-        });
-    });
+    std::array<std::size_t, 4> cells;
+    const int count = box_cells(ux - 13, uy - 3, ux + 13, uy + 3, cells);
+    if (count > 4) return false;
     // The teams in the scan's order: the first with a unit in reach gives
     // its lowest slot.
     for (int k = 0; k < n; ++k) {
         const int t = (start + k) % n;
         if (t == unit.team) continue;
         if (team_cells[static_cast<std::size_t>(t)].off_grid_count > 0) return false;
-        if (lowest[static_cast<std::size_t>(t)] < unit_capacity) {
-            *out = &unit_arrays[static_cast<std::size_t>(t)][lowest[static_cast<std::size_t>(t)]];
+        if (!count) continue;
+        const int i = lowest_slot(t, cells, count, [&](const UnitRecord& v) {
+            const int dy = v.y - uy;
+            if (dy >= 4 || dy <= -4 || v.state >= 4) return false;
+            const int dx = std::abs(v.x - ux);
+            return dx > 4 && dx < 14;
+        });
+        if (i < unit_capacity) {
+            *out = &unit_arrays[static_cast<std::size_t>(t)][i];
             return true;
         }
     }
@@ -633,20 +658,16 @@ int index_shot(int px, int py, UnitRecord** out, int max) {
 bool index_punch(const UnitRecord& puncher, int start, UnitRecord** out) {
     const int n = players();
     *out = nullptr;
-    // Every team's lowest slot the blow reaches (the capacity: none).
-    std::array<int, unit_team_count> lowest;
-    lowest.fill(unit_capacity);
-    for_cells(puncher.x - 13, puncher.y - 3, puncher.x + 13, puncher.y + 3, [&](std::size_t c) {
-        for_units_in(c, n, [&](int t, int i) {
-            if (i < lowest[static_cast<std::size_t>(t)] && punch_reaches(puncher, unit_arrays[static_cast<std::size_t>(t)][i]))
-                lowest[static_cast<std::size_t>(t)] = i;
-        });
-    });
-    // The team's answer, false when the team has units off the grid.
+    std::array<std::size_t, 4> cells;
+    const int count = box_cells(puncher.x - 13, puncher.y - 3, puncher.x + 13, puncher.y + 3, cells);
+    if (count > 4) return false;
+    // The team's lowest slot the blow reaches; false when the team has units
+    // off the grid.
     auto answer = [&](int t) {
         if (team_cells[static_cast<std::size_t>(t)].off_grid_count > 0) return false;
-        if (lowest[static_cast<std::size_t>(t)] < unit_capacity)
-            *out = &unit_arrays[static_cast<std::size_t>(t)][lowest[static_cast<std::size_t>(t)]];
+        if (!count) return true;
+        const int i = lowest_slot(t, cells, count, [&](const UnitRecord& v) { return punch_reaches(puncher, v); });
+        if (i < unit_capacity) *out = &unit_arrays[static_cast<std::size_t>(t)][i];
         return true;
     };
     for (int k = 0; k < n; ++k) {
@@ -679,6 +700,7 @@ int index_count(int team, int x0, int y0, int x1, int y1, int state) {
 }  // namespace
 
 void unit_index_pass_begin() {
+    held = false;
     active = unit_index_enabled;
     unit_index_pass_active = active;
     grid_w = std::max(1, (map_width_px + cell_size - 1) >> cell_shift);
@@ -694,6 +716,7 @@ void unit_index_pass_begin() {
 }
 
 void unit_index_pass_end() {
+    held = false;
     active = false;
     unit_index_pass_active = false;
     unit_index_calm = false;
@@ -702,6 +725,36 @@ void unit_index_pass_end() {
     pending.clear();
     pending_overflow = false;
 }
+
+void unit_index_pass_hold() {
+    // The touched units to where they stand (too many: the lists are built
+    // again at the next question).
+    const bool keep = active;
+    if (active) {
+        leave_quiet();
+        if (pending_overflow) {
+            for (TeamCells& tc : team_cells) mark_dirty(tc);
+            pending_overflow = false;
+        } else {
+            follow_all();
+        }
+    }
+    unit_index_pass_end();
+    held = keep;
+}
+
+void unit_index_pass_resume() {
+    if (!held || !unit_index_enabled) {
+        unit_index_pass_begin();
+        return;
+    }
+    held = false;
+    active = true;
+    unit_index_pass_active = true;
+    unit_index_calm = !stale;
+}
+
+void unit_index_hold_release() { held = false; }
 
 bool unit_index_active() { return active; }
 

@@ -31,6 +31,12 @@ extern std::uint32_t unit_index_answers;
 
 void unit_index_pass_begin();
 void unit_index_pass_end();
+// A pass ends keeping its lists for a pass that follows it at once, with no
+// unit moved in between; that pass resumes from them (else it begins as any
+// pass). Letting them go makes the next pass begin afresh.
+void unit_index_pass_hold();
+void unit_index_pass_resume();
+void unit_index_hold_release();
 bool unit_index_active();
 
 extern bool unit_index_pass_active;

@@ -300,6 +300,22 @@ TEST_F(UnitIndex, AnswersAsTheScansOnRandomWorldsAndFollowsEveryChange) {
                 break;
             }
             }
+            // A pass that follows another at once carries on from its
+            // lists, with a unit an effect moved at the end of the first.
+            if (q % 10 == 4) {
+                UnitRecord* moved = w.any();
+                const int mx = moved ? moved->x : 0, my = moved ? moved->y : 0;
+                if (moved) {
+                    unit_index_touched(*moved);
+                    moved->x = static_cast<std::int16_t>(moved->x + w.next() % 97 - 48);
+                }
+                unit_index_pass_hold();
+                unit_index_pass_resume();
+                if (moved) {
+                    ask_around(mx, my);
+                    ask_around(moved->x, moved->y);
+                }
+            }
             // Between passes units move and leave unseen: the next pass
             // finds them.
             if (q % 10 == 9) {
@@ -320,6 +336,11 @@ TEST_F(UnitIndex, AnswersAsTheScansOnRandomWorldsAndFollowsEveryChange) {
                     r->x = level_free_marker;
                 }
                 unit_index_pass_begin();
+                // (A pass that asked nothing has no lists to hand on.)
+                if (w.next() % 2) {
+                    unit_index_pass_hold();
+                    unit_index_pass_resume();
+                }
                 if (m) {
                     ask_around(mx, my);
                     ask_around(m->x, m->y);

@@ -82,11 +82,12 @@ void game_tick_weather() {
 }
 void game_tick_particles() { particle_update_all(particle_anim_table); }
 void game_tick_hook() {}
-// The thing pass, with the unit index answering the shots' hit tests.
+// The thing pass, with the unit index answering the shots' hit tests. The
+// unit pass comes next with nothing in between and carries on from its index.
 void game_tick_things() {
     unit_index_pass_begin();
     thing_update_all();
-    unit_index_pass_end();
+    unit_index_pass_hold();
 }
 
 #define STEP(fn) TickStep{#fn, fn}
@@ -192,6 +193,7 @@ void game_tick() {
         run_steps(tick_normal);
     else
         run_steps(tick_finale);
+    unit_index_hold_release();
 }
 
 void game_tick_units() {
@@ -201,7 +203,7 @@ void game_tick_units() {
 #endif
     const bool striking = sim_step_due && weather_countdown == 0 && weather_intensity >= 12;
     const int penalty = strike_penalty(weather_intensity);
-    unit_index_pass_begin();
+    unit_index_pass_resume();
     for (int t = 0; t < level_player_count && t < unit_team_count; ++t) {
         const auto tt = static_cast<std::size_t>(t);
         unit_team_updating = static_cast<std::uint8_t>(t);
