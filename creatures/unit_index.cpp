@@ -572,14 +572,18 @@ bool index_pick(const UnitRecord& unit, int start, UnitRecord** out) {
     return true;
 }
 
-// The occupied cells of a box a cell or two wide and high (pixels,
-// inclusive): how many, at most four.
+// The occupied cells of a box at most a cell wide and high (pixels,
+// inclusive, so on at most two columns and two rows of cells): how many.
 int box_cells(int x0, int y0, int x1, int y1, std::array<std::size_t, 4>& cells) {
+    if (x1 < 0 || y1 < 0) return 0;
+    const int cx0 = std::max(0, x0 >> cell_shift), cy0 = std::max(0, y0 >> cell_shift);
+    const int cx1 = std::min(grid_w - 1, x1 >> cell_shift), cy1 = std::min(grid_h - 1, y1 >> cell_shift);
     int n = 0;
-    for_cells(x0, y0, x1, y1, [&](std::size_t c) {
-        if (n < 4) cells[static_cast<std::size_t>(n)] = c;
-        ++n;
-    });
+    for (int cy = cy0; cy <= cy1; ++cy)
+        for (int cx = cx0; cx <= cx1; ++cx) {
+            const auto c = static_cast<std::size_t>(cy * grid_w + cx);
+            if (cell_occupied(c)) cells[static_cast<std::size_t>(n++)] = c;
+        }
     return n;
 }
 
@@ -603,7 +607,6 @@ bool index_melee(const UnitRecord& unit, int start, UnitRecord** out) {
     const int ux = unit.x, uy = unit.y;
     std::array<std::size_t, 4> cells;
     const int count = box_cells(ux - 13, uy - 3, ux + 13, uy + 3, cells);
-    if (count > 4) return false;
     // The teams in the scan's order: the first with a unit in reach gives
     // its lowest slot.
     for (int k = 0; k < n; ++k) {
@@ -660,7 +663,6 @@ bool index_punch(const UnitRecord& puncher, int start, UnitRecord** out) {
     *out = nullptr;
     std::array<std::size_t, 4> cells;
     const int count = box_cells(puncher.x - 13, puncher.y - 3, puncher.x + 13, puncher.y + 3, cells);
-    if (count > 4) return false;
     // The team's lowest slot the blow reaches; false when the team has units
     // off the grid.
     auto answer = [&](int t) {
