@@ -209,6 +209,30 @@ inline void move_entry(TeamCells& tc, int i, const UnitRecord& u) {
         relink(tc, i, u);
 }
 
+// Slot i leaves team t's lists and the slots after it move down one, as
+// their records do: every link to a later slot is renumbered.
+void remove_slot(TeamCells& tc, int t, int i) {
+    unlink(tc, i);
+    const auto down = [i](std::int16_t v) { return static_cast<std::int16_t>(v - (v > i)); };
+    std::int16_t* next = tc.next.data();
+    std::int16_t* prev = tc.prev.data();
+    const int n = tc.length;
+    for (int j = 0; j < i; ++j) {
+        next[j] = down(next[j]);
+        prev[j] = down(prev[j]);
+    }
+    for (int j = i + 1; j < n; ++j) {
+        const std::int32_t c = tc.cell[static_cast<std::size_t>(j)];
+        next[j - 1] = down(next[j]);
+        prev[j - 1] = down(prev[j]);
+        tc.cell[static_cast<std::size_t>(j - 1)] = c;
+        tc.place[static_cast<std::size_t>(j - 1)] = tc.place[static_cast<std::size_t>(j)];
+        if (c >= 0 && prev[j] == none) heads[static_cast<std::size_t>(c)][static_cast<std::size_t>(t)] = static_cast<std::int16_t>(j - 1);
+    }
+    tc.cell[static_cast<std::size_t>(n - 1)] = no_cell;
+    tc.length = n - 1;
+}
+
 void mark_dirty(TeamCells& tc) {
     tc.dirty = true;
     stale = true;
@@ -837,13 +861,7 @@ void unit_index_removed(const UnitRecord& u) {
     if (resync || tc.dirty) {
         // Looked at or built at the next question.
     } else if (i < tc.length) {
-        for (int j = i; j < tc.length; ++j) {
-            const std::int32_t c = tc.cell[static_cast<std::size_t>(j)];
-            const std::uint32_t place = tc.place[static_cast<std::size_t>(j)];
-            unlink(tc, j);
-            if (j > i) link(tc, j - 1, c, place);
-        }
-        --tc.length;
+        remove_slot(tc, t, i);
     } else {
         mark_dirty(tc);
     }
