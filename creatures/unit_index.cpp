@@ -97,14 +97,7 @@ inline std::int32_t cell_of(int x, int y) {
     return static_cast<std::int32_t>(cy) * grid_w + static_cast<std::int32_t>(cx);
 }
 
-// A record's column and row of cells, of its coordinates as 16-bit words: a
-// negative coordinate makes a column or row past any grid. Records in one
-// place stand in one cell.
-inline std::uint32_t place_of(const UnitRecord& u) {
-    const std::uint32_t xy = static_cast<std::uint16_t>(u.x) | static_cast<std::uint32_t>(static_cast<std::uint16_t>(u.y)) << 16;
-    constexpr std::uint32_t column = 0xFFFFu >> cell_shift;
-    return (xy >> cell_shift) & (column | column << 16);
-}
+inline std::uint32_t place_of(const UnitRecord& u) { return unit_index_place(u); }
 
 void unlink(TeamCells& tc, int i) {
     const std::int32_t c = tc.cell[static_cast<std::size_t>(i)];
@@ -251,7 +244,7 @@ void leave_quiet() {
 // Whether the stepped unit's cell is still the one it began its step in.
 bool in_step_cell() {
     const UnitIndexStep& s = unit_index_step;
-    return (s.unit->x >> cell_shift) == (s.x >> cell_shift) && (s.unit->y >> cell_shift) == (s.y >> cell_shift);
+    return place_of(*s.unit) == s.place;
 }
 
 void follow_slot(int t, int i, const UnitRecord& u) {
@@ -798,8 +791,7 @@ void unit_index_step_begin_active(const UnitRecord& u) {
     }
     pending.clear();
     s.unit = &u;
-    s.x = u.x;
-    s.y = u.y;
+    s.place = place_of(u);
     unit_index_calm = !stale;
     if (unit_index_calm) {
         s.quiet = true;

@@ -42,12 +42,20 @@ bool unit_index_active();
 extern bool unit_index_pass_active;
 // The lists are the 32-pixel cells of the map.
 constexpr int unit_index_cell_shift = 5;
-// The unit being stepped and where it began its step; quiet while nothing
-// but its own moves happened since (then a step that leaves it in its cell
-// leaves the index as it was).
+// A record's column and row of cells, of its coordinates as 16-bit words: a
+// negative coordinate makes a column or row past any grid. Records in one
+// place stand in one cell.
+inline std::uint32_t unit_index_place(const UnitRecord& u) {
+    const std::uint32_t xy = static_cast<std::uint16_t>(u.x) | static_cast<std::uint32_t>(static_cast<std::uint16_t>(u.y)) << 16;
+    constexpr std::uint32_t column = 0xFFFFu >> unit_index_cell_shift;
+    return (xy >> unit_index_cell_shift) & (column | column << 16);
+}
+// The unit being stepped and the place it began its step in; quiet while
+// nothing but its own moves happened since (then a step that leaves it in
+// its place leaves the index as it was).
 struct UnitIndexStep {
     const UnitRecord* unit = nullptr;
-    std::int16_t x = 0, y = 0;
+    std::uint32_t place = 0;
     bool quiet = false;
 };
 extern UnitIndexStep unit_index_step;
@@ -59,15 +67,14 @@ void unit_index_step_end_active();
 inline void unit_index_step_begin(const UnitRecord& u) {
     if (!unit_index_pass_active) return;
     if (unit_index_calm)
-        unit_index_step = {&u, u.x, u.y, true};
+        unit_index_step = {&u, unit_index_place(u), true};
     else
         unit_index_step_begin_active(u);
 }
 inline void unit_index_step_end() {
     if (!unit_index_pass_active) return;
     UnitIndexStep& s = unit_index_step;
-    if (s.quiet && (s.unit->x >> unit_index_cell_shift) == (s.x >> unit_index_cell_shift) &&
-        (s.unit->y >> unit_index_cell_shift) == (s.y >> unit_index_cell_shift))
+    if (s.quiet && unit_index_place(*s.unit) == s.place)
         s = {};
     else
         unit_index_step_end_active();
