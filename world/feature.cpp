@@ -1,6 +1,10 @@
 #include "world/feature.h"
 
+#include <bit>
 #include <cstddef>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "creatures/unit.h"
 #include "interface/control.h"
@@ -41,12 +45,57 @@ void feature_write(ByteWriter& w, const MapFeature& f) {
 FeatureProbe feature_probe{};
 MapFeature* feature_current = nullptr;
 
+namespace {
+
+#if defined(__SSE2__)
+static_assert(sizeof(MapFeature) == 16 && offsetof(MapFeature, cell_y) == 2 && offsetof(MapFeature, w) == 4 &&
+                  offsetof(MapFeature, h) == 5,
+              "the eight-record lookup reads the records' heads as 16-bit lanes");
+// Records [i, i + 8) at once: bits 0..7 say which of them ends the array or
+// holds the cell (x <= cx <= x + w and y <= cy <= y + h, the same compares
+// made on 16-bit lanes: x <= cx signed, then cx - x, exact once x <= cx, not
+// above w unsigned), bits 8..15 which of them is the end marker.
+unsigned feature_stops8(const MapFeature* f, int cx, int cy) {
+    __m128i r[8];
+    for (int k = 0; k < 8; ++k) r[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + k));
+    // The heads (x, y, w | h << 8) of the eight records as lanes.
+    const __m128i a = _mm_unpacklo_epi16(r[0], r[1]), b = _mm_unpacklo_epi16(r[2], r[3]);
+    const __m128i c = _mm_unpacklo_epi16(r[4], r[5]), d = _mm_unpacklo_epi16(r[6], r[7]);
+    const __m128i ab_xy = _mm_unpacklo_epi32(a, b), cd_xy = _mm_unpacklo_epi32(c, d);
+    const __m128i ab_wh = _mm_unpackhi_epi32(a, b), cd_wh = _mm_unpackhi_epi32(c, d);
+    const __m128i x = _mm_unpacklo_epi64(ab_xy, cd_xy), y = _mm_unpackhi_epi64(ab_xy, cd_xy);
+    const __m128i wh = _mm_unpacklo_epi64(ab_wh, cd_wh);
+    const __m128i w = _mm_and_si128(wh, _mm_set1_epi16(0xFF)), h = _mm_srli_epi16(wh, 8);
+    const __m128i vx = _mm_set1_epi16(static_cast<std::int16_t>(cx)), vy = _mm_set1_epi16(static_cast<std::int16_t>(cy));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i in_x = _mm_andnot_si128(_mm_cmpgt_epi16(x, vx), _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(vx, x), w), zero));
+    const __m128i in_y = _mm_andnot_si128(_mm_cmpgt_epi16(y, vy), _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(vy, y), h), zero));
+    const __m128i end = _mm_cmpeq_epi16(x, _mm_set1_epi16(level_free_marker));
+    const __m128i stop = _mm_or_si128(_mm_and_si128(in_x, in_y), end);
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(stop, end)));
+}
+#endif
+
+}  // namespace
+
 void feature_find_at() {
     feature_current = nullptr;
     if (!feature_array) return;
     const int cx = feature_probe.cell_x;
     const int cy = feature_probe.cell_y;
-    for (int i = 0; i < feature_capacity; ++i) {
+    int i = 0;
+#if defined(__SSE2__)
+    // Eight records at a time: the first of them that ends the array or holds
+    // the cell decides, as record by record below.
+    for (; i + 8 <= feature_capacity; i += 8) {
+        const unsigned bits = feature_stops8(feature_array + i, cx, cy);
+        if (!(bits & 0xFF)) continue;
+        const int j = std::countr_zero(bits & 0xFF);
+        if (!(bits >> (8 + j) & 1)) feature_current = &feature_array[i + j];
+        return;
+    }
+#endif
+    for (; i < feature_capacity; ++i) {
         MapFeature& f = feature_array[i];
         if (f.cell_x == level_free_marker) return;
         if (f.cell_x <= cx && cx <= f.cell_x + f.w && f.cell_y <= cy && cy <= f.cell_y + f.h) {
