@@ -446,3 +446,54 @@ TEST(UnitBlastRect, BlastsThePoggletsInTheRectangleTheFartherTheLater) {
     EXPECT_EQ(far.walk_countdown, 77);
     EXPECT_EQ(far.causer, 3);
 }
+
+TEST(ThingCritter, PairingMeetsTheFirstCritterOfTheOtherVariantAndHeadsForANearOne) {
+    // A walking critter of variant 0 at (100, 100), and one other thing.
+    struct Case {
+        int type, active, param, dx, dy;
+        enum { none, merged, headed } result;
+    };
+    const Case cases[] = {
+        {75, 1, 1, 3, 0, Case::merged},   {73, 1, 1, 0, -4, Case::merged}, {80, 1, 3, -2, 2, Case::merged},
+        {76, 1, 1, 3, 0, Case::none},     {72, 1, 1, 3, 0, Case::none},    {81, 1, 1, 3, 0, Case::none},
+        {75, 1, 0, 3, 0, Case::none},     {75, 0, 1, 3, 0, Case::none},    {74, 1, 1, 30, 0, Case::headed},
+        {78, 1, 1, -10, 64, Case::headed}, {75, 1, 1, 65, 0, Case::none},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.type * 1000 + k.dx);
+        ThingWorld w(30, 30, 8);
+        Thing& t = w.at(0);
+        t = Thing{};
+        t.active = 1, t.type = 75, t.x = 100, t.y = 100, t.var = 1, t.count = 7, t.param = 0;
+        Thing& o = w.at(1);
+        o = Thing{};
+        o.active = static_cast<std::uint8_t>(k.active), o.type = static_cast<std::uint8_t>(k.type);
+        o.x = static_cast<std::int16_t>(100 + k.dx), o.y = static_cast<std::int16_t>(100 + k.dy);
+        o.param = static_cast<std::uint8_t>(k.param);
+        thing_current = &t;
+        thing_critter_pairing();
+        EXPECT_EQ(o.active, k.result == Case::merged ? 0 : k.active);
+        EXPECT_EQ(t.type, k.result == Case::merged ? 79 : 75);
+        if (k.result == Case::headed) {
+            map_dir_from_x = 108, map_dir_from_y = 108;
+            map_dir_to_x = static_cast<std::int16_t>(o.x + 8), map_dir_to_y = static_cast<std::int16_t>(o.y + 8);
+            map_direction_between();
+            EXPECT_EQ(t.var, map_dir_major);
+            EXPECT_EQ(t.count, thing_critter_variants[0].states[2].countdown);
+        } else if (k.result == Case::none) {
+            EXPECT_EQ(t.var, 1);
+            EXPECT_EQ(t.count, 7);
+        }
+    }
+    // The first critter close enough to meet wins over a near one before it.
+    ThingWorld w(30, 30, 8);
+    for (int i = 0; i < 3; ++i) w.at(i) = Thing{};
+    w.at(0).active = 1, w.at(0).type = 75, w.at(0).x = 100, w.at(0).y = 100, w.at(0).param = 0;
+    w.at(1).active = 1, w.at(1).type = 75, w.at(1).x = 130, w.at(1).y = 100, w.at(1).param = 1;
+    w.at(2).active = 1, w.at(2).type = 75, w.at(2).x = 102, w.at(2).y = 100, w.at(2).param = 1;
+    thing_current = &w.at(0);
+    thing_critter_pairing();
+    EXPECT_EQ(w.at(0).type, 79);
+    EXPECT_EQ(w.at(1).active, 1);
+    EXPECT_EQ(w.at(2).active, 0);
+}

@@ -454,7 +454,8 @@ void thing_critter_pairing() {
     Thing* near = nullptr;
     for (std::int32_t i = 0; i < thing_capacity && thing_pool[i].x != level_free_marker; ++i) {
         Thing& o = thing_pool[i];
-        if (&o == &t || !o.active || o.type < 73 || o.type > 80 || o.type == 76 || (o.param & 1) == (t.param & 1))
+        // The type first: most things are no critter.
+        if (static_cast<unsigned>(o.type - 73) > 7 || o.type == 76 || !o.active || &o == &t || (o.param & 1) == (t.param & 1))
             continue;
         map_dir_from_x = static_cast<std::int16_t>(t.x + 8);
         map_dir_from_y = static_cast<std::int16_t>(t.y + 8);
