@@ -480,15 +480,30 @@ bool index_pick(const UnitRecord& unit, int start, UnitRecord** out) {
     if (n <= 0) return true;
     const int qx = unit.x, qy = unit.y;
     if (cell_of(qx, qy) < 0) return false;
+    // The teams asked, in the scan's order, each with its rank in it.
+    struct Asked {
+        std::size_t team;
+        const std::int16_t* next;
+        UnitRecord* units;
+        int rank;
+    };
+    std::array<Asked, unit_team_count> teams;
+    int asked = 0, others = 0;
+    for (int k = 0; k < n; ++k) {
+        const int t = (start + k) % n;
+        if (t == unit.team) continue;
+        const TeamCells& tc = team_cells[static_cast<std::size_t>(t)];
+        if (tc.off_grid_count > 0) return false;
+        others += tc.length;
+        if (UnitRecord* units = unit_arrays[static_cast<std::size_t>(t)])
+            teams[static_cast<std::size_t>(asked++)] = {static_cast<std::size_t>(t), tc.next.data(), units, k << 16};
+    }
     // The scan's first unit in a class state or in state 10.
     UnitRecord* first = nullptr;
     int first_distance = 0;
-    for (int k = 0; k < n && !first; ++k) {
-        const int t = (start + k) % n;
-        if (t == unit.team) continue;
-        if (team_cells[static_cast<std::size_t>(t)].off_grid_count > 0) return false;
-        UnitRecord* units = unit_arrays[static_cast<std::size_t>(t)];
-        for (int i = 0; units && i <= unit_capacity && units[i].x != level_free_marker; ++i)
+    for (int a = 0; a < asked && !first; ++a) {
+        UnitRecord* units = teams[static_cast<std::size_t>(a)].units;
+        for (int i = 0; i <= unit_capacity && units[i].x != level_free_marker; ++i)
             if (units[i].state <= 3 || units[i].state == 10) {
                 first = &units[i];
                 first_distance = std::abs(first->x - qx) + std::abs(first->y - qy);
@@ -496,22 +511,7 @@ bool index_pick(const UnitRecord& unit, int start, UnitRecord** out) {
             }
     }
     if (!first) return true;
-    int others = 0;
-    for (int t = 0; t < n; ++t) {
-        if (t == unit.team) continue;
-        if (team_cells[static_cast<std::size_t>(t)].off_grid_count > 0) return false;
-        others += team_cells[static_cast<std::size_t>(t)].length;
-    }
     const int cells_max = std::min(ring_cells_max, std::max(9, others));
-    // The teams asked, each with its place in the scan's order.
-    std::array<int, unit_team_count> teams{}, ranks{};
-    int asked = 0;
-    for (int k = 0; k < n; ++k) {
-        const int t = (start + k) % n;
-        if (t == unit.team || !unit_arrays[static_cast<std::size_t>(t)]) continue;
-        teams[static_cast<std::size_t>(asked)] = t;
-        ranks[static_cast<std::size_t>(asked++)] = k << 16;
-    }
     // The nearest class-state unit, ties to the earliest in scan order, by
     // rings of cells around the point until no nearer or equal unit can lie
     // further out. When the first is in state 10 only a unit strictly
@@ -533,12 +533,10 @@ bool index_pick(const UnitRecord& unit, int start, UnitRecord** out) {
         if (gx + gy > limit) return;
         const CellHeads& h = heads[static_cast<std::size_t>(cy * grid_w + cx)];
         for (int a = 0; a < asked; ++a) {
-            const auto t = static_cast<std::size_t>(teams[static_cast<std::size_t>(a)]);
-            const TeamCells& tc = team_cells[t];
-            UnitRecord* units = unit_arrays[t];
-            const int rank = ranks[static_cast<std::size_t>(a)];
-            for (std::int16_t i = h[t]; i != none; i = tc.next[static_cast<std::size_t>(i)]) {
-                UnitRecord& u = units[i];
+            const Asked& team = teams[static_cast<std::size_t>(a)];
+            const int rank = team.rank;
+            for (std::int16_t i = h[team.team]; i != none; i = team.next[i]) {
+                UnitRecord& u = team.units[i];
                 if (u.state > 3) continue;
                 const int d = std::abs(u.x - qx) + std::abs(u.y - qy);
                 const int key = rank | i;
