@@ -325,6 +325,9 @@ void sync_all() {
     resync = false;
     stale = pending_overflow;
     unit_index_calm = !stale && pending.empty();
+    // The stepped unit is followed by its slot for the rest of its step.
+    if (unit_index_step.unit && stepping_team < 0 && !locate(unit_index_step.unit, stepping_team, stepping_slot))
+        stepping_team = -1;
 }
 
 // Brings the lists up to date before a question.
@@ -784,7 +787,7 @@ void unit_index_step_begin_active(const UnitRecord& u) {
     if (pending_overflow) {
         for (TeamCells& tc : team_cells) mark_dirty(tc);
         pending_overflow = false;
-    } else if (!stale) {
+    } else {
         follow_all();
     }
     pending.clear();
@@ -795,7 +798,9 @@ void unit_index_step_begin_active(const UnitRecord& u) {
         s.quiet = true;
         return;
     }
-    if (!locate(&u, stepping_team, stepping_slot)) stepping_team = -1;
+    // Before the pass's first question the unit need not be followed (every
+    // slot is looked at then); the question finds its slot.
+    if (!resync && !locate(&u, stepping_team, stepping_slot)) stepping_team = -1;
 }
 
 void unit_index_step_end_active() {

@@ -159,6 +159,19 @@ TEST_F(UnitIndex, AnswersAsTheScansOnRandomWorldsAndFollowsEveryChange) {
             unit_index_step_begin(*first);
             first->y = static_cast<std::int16_t>(first->y + 3);
             unit_index_step_end();
+            // A step that asks the pass's first question, its unit moving
+            // before and after it.
+            UnitRecord* second = w.any();
+            const int sx = second->x, sy = second->y;
+            unit_index_step_begin(*second);
+            second->x = static_cast<std::int16_t>(second->x + w.next() % 41 - 20);
+            unit_index_checking = true;
+            ask_around(second->x, second->y);
+            second->y = static_cast<std::int16_t>(second->y + w.next() % 81 - 40);
+            unit_index_step_end();
+            ask_around(sx, sy);
+            ask_around(second->x, second->y);
+            unit_index_checking = false;
         }
         for (int q = 0; q < 40; ++q) {
             UnitRecord* u = w.any();
