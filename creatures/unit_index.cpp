@@ -459,6 +459,21 @@ int scan_shot(int px, int py, UnitRecord** out, int max) {
     return count;
 }
 
+// (px, py) lies in the unit's box, its far edges included.
+inline bool holds_point(const UnitRecord& u, int px, int py) {
+    return (static_cast<unsigned>(px - u.x) <= 16u) & (static_cast<unsigned>(py - u.y) <= 16u);
+}
+
+UnitRecord* scan_at_point(int px, int py, int team) {
+    for (int t = 0; t < players(); ++t) {
+        if (team != 4 && team != t) continue;
+        UnitRecord* u = unit_arrays[static_cast<std::size_t>(t)];
+        for (int i = 0; u && i <= unit_capacity && u[i].x != level_free_marker; ++i)
+            if (holds_point(u[i], px, py)) return &u[i];
+    }
+    return nullptr;
+}
+
 // A unit at (x, y) whose 16-pixel span reaches into the rectangle: its foot
 // row inside, and its span over a part of it.
 bool span_in_rect(int x, int y, int x0, int y0, int x1, int y1) {
@@ -697,6 +712,31 @@ bool index_punch(const UnitRecord& puncher, int start, UnitRecord** out) {
         if (*out) return true;
     }
     if (puncher.team < n && !answer(puncher.team)) return false;
+    return true;
+}
+
+bool index_at_point(int px, int py, int team, UnitRecord** out) {
+    const int n = players();
+    *out = nullptr;
+    // Every unit whose box holds the point stands in px - 16 .. px,
+    // py - 16 .. py: at most two columns and two rows of cells.
+    std::array<std::size_t, 4> cells;
+    const int count = box_cells(px - 16, py - 16, px, py, cells);
+    for (int t = 0; t < n; ++t) {
+        if (team != 4 && team != t) continue;
+        const TeamCells& tc = team_cells[static_cast<std::size_t>(t)];
+        if (tc.off_grid_count > 0) return false;
+        const UnitRecord* units = unit_arrays[static_cast<std::size_t>(t)];
+        int lowest = unit_capacity + 1;
+        for (int k = 0; k < count; ++k)
+            for (std::int16_t i = heads[cells[static_cast<std::size_t>(k)]][static_cast<std::size_t>(t)]; i != none;
+                 i = tc.next[static_cast<std::size_t>(i)])
+                if (i < lowest && holds_point(units[i], px, py)) lowest = i;
+        if (lowest <= unit_capacity) {
+            *out = &unit_arrays[static_cast<std::size_t>(t)][lowest];
+            return true;
+        }
+    }
     return true;
 }
 
@@ -952,4 +992,19 @@ int unit_index_shot_candidates(int px, int py, UnitRecord** out, int max) {
         return plain_count;
     }
     return count;
+}
+
+bool unit_index_unit_at_point(int px, int py, int team, UnitRecord** out) {
+    if (!active || !unit_index_enabled || players() <= 0) return false;
+    sync();
+    if (!index_at_point(px, py, team, out)) return false;
+    ++unit_index_answers;
+    if (unit_index_checking) {
+        UnitRecord* plain = scan_at_point(px, py, team);
+        if (plain != *out) {
+            ++unit_index_mismatches;
+            *out = plain;
+        }
+    }
+    return true;
 }

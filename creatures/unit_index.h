@@ -114,3 +114,8 @@ int unit_index_count_in_rect(int team, int x0, int y0, int x1, int y1, int state
 // the shot's box), not in state 9, in scan order (team 0 first, slot order),
 // up to max; returns how many, or -1 when the index cannot answer.
 int unit_index_shot_candidates(int px, int py, UnitRecord** out, int max);
+// The first unit, of team team (4: every team), whose box x .. x + 16,
+// y .. y + 16 holds the point (px, py), as the point search scans (teams from
+// 0, slots up to the capacity in order). False when the index cannot answer;
+// else *out holds the answer (null: none).
+bool unit_index_unit_at_point(int px, int py, int team, UnitRecord** out);

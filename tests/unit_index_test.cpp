@@ -137,6 +137,14 @@ void ask_around(int x, int y) {
             std::array<UnitRecord*, 32> near{};
             for (const int room : {32, 2}) unit_index_shot_candidates(x + 8, y + 8, near.data(), room);
         }
+    // The unit whose box holds a point on and just past the box edges of a
+    // unit at (x, y), for each team, every team and none.
+    for (const int dx : {-1, 0, 8, 16, 17})
+        for (const int dy : {-1, 0, 16, 17})
+            for (int team = 0; team <= 5; ++team) {
+                UnitRecord* out = nullptr;
+                unit_index_unit_at_point(x + dx, y + dy, team, &out);
+            }
     // Rectangle counts about the point: lines of fire up, right and left, a
     // rectangle given right to left (a span over all of it counts), a point,
     // one given bottom up (nothing counts), in any state and in two states.
@@ -211,6 +219,20 @@ TEST_F(UnitIndex, AnswersAsTheScansOnRandomWorldsAndFollowsEveryChange) {
                 thing_handle_shot();
                 thing_current = nullptr;
             });
+            // The walkers' catch: the first unit whose box holds a point near
+            // this one, of every team.
+            std::vector<UnitRecord*> at_point;
+            const auto point_x = static_cast<std::int16_t>(u->x + w.next() % 21 - 2);
+            const auto point_y = static_cast<std::int16_t>(u->y + w.next() % 21 - 2);
+            answered += compare_with_scan(w, seed, [&] {
+                map_query_x = point_x;
+                map_query_y = point_y;
+                map_query_team = 4;
+                map_unit_at_point();
+                at_point.push_back(unit_current);
+            });
+            ASSERT_EQ(at_point.size(), 2u);
+            EXPECT_EQ(at_point[0], at_point[1]) << "seed " << seed << " question " << q;
             // Changes between questions, each as the game makes them; then
             // questions around the units changed, every answer checked.
             unit_index_checking = true;

@@ -351,6 +351,11 @@ void map_box_in_rect(std::int16_t x, std::int16_t y) {
 void map_unit_at_point() {
     unit_current = nullptr;
     const int qx = map_query_x, qy = map_query_y;
+    UnitRecord* indexed = nullptr;
+    if (unit_index_unit_at_point(qx, qy, map_query_team, &indexed)) {
+        unit_current = indexed;
+        return;
+    }
     for (int t = 0; t < level_player_count && t < unit_team_count; ++t) {
         if (map_query_team != 4 && map_query_team != t) continue;
         const bool found = map_walk_team(t, [qx, qy](UnitRecord& u) {
