@@ -375,13 +375,15 @@ int map_building_at(std::int16_t px, std::int16_t py) {
     building_current = nullptr;
     if (!building_array) return -1;
     // The pixel's cell (rounded down, also left of and above the map): a
-    // building holds it when the cell lies within its width and height, one
-    // unsigned compare per axis.
+    // building holds it when the cell lies within its width and height. The
+    // cell's offset from the building's corner, taken unsigned, less the
+    // size is negative only inside on that axis; both negative is one test.
     const int cx = px >> 4, cy = py >> 4;
     for (int i = 0; i <= level_building_capacity && building_array[i].cell_x != level_free_marker; ++i) {
         Building& b = building_array[i];
-        const unsigned dx = static_cast<unsigned>(cx - b.cell_x), dy = static_cast<unsigned>(cy - b.cell_y);
-        if ((dx < b.width) & (dy < b.height)) {
+        const std::int64_t dx = static_cast<std::int64_t>(static_cast<unsigned>(cx - b.cell_x)) - b.width;
+        const std::int64_t dy = static_cast<std::int64_t>(static_cast<unsigned>(cy - b.cell_y)) - b.height;
+        if ((dx & dy) < 0) {
             building_current = &b;
             return i;
         }
