@@ -86,14 +86,6 @@ inline std::uint8_t map_probe() {
     return 1;
 }
 
-// Asks the cache for the cell under a unit's foot (x + 8, y + 15), if on the
-// map; nothing is read or written.
-inline void map_prefetch_foot(const UnitRecord& u) {
-    const unsigned x = static_cast<unsigned>(u.x + 8), y = static_cast<unsigned>(u.y + 15);
-    if (x >= static_cast<unsigned>(map_width_px) || y >= static_cast<unsigned>(map_height_px) || !map_cells) return;
-    __builtin_prefetch(&map_cells[map_row_offsets[y >> 4] + static_cast<std::int32_t>(x >> 4)]);
-}
-
 // ---------------------------------------------------------------- neighbours
 // In the order NW, N, NE, W, E, SW, S, SE.
 enum MapNeighbour : int { nb_nw, nb_n, nb_ne, nb_w, nb_e, nb_sw, nb_s, nb_se };

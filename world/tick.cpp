@@ -169,9 +169,6 @@ void step_team_units(std::size_t tt, PerUnit per_unit) {
         // The pass keeps its own record: a handler may point unit_current
         // at another unit.
         UnitRecord* self = &units[i];
-        // The map cell under the foot of the unit two records on is fetched
-        // ahead: a walking step reads the cell it steps onto.
-        if (i + 2 <= unit_capacity && units[i + 1].x != level_free_marker) map_prefetch_foot(units[i + 2]);
         unit_current = self;
         unit_step();
         unit_current = self;
