@@ -264,6 +264,17 @@ void follow_all() {
     for (const UnitRecord* p : pending) follow(p);
 }
 
+// The stepped unit and the touched ones to where they stand now; too many
+// touched: every team's lists are built again at the next question.
+void follow_touched() {
+    if (pending_overflow) {
+        for (TeamCells& tc : team_cells) mark_dirty(tc);
+        pending_overflow = false;
+    } else {
+        follow_all();
+    }
+}
+
 // Records written after a team's last listed slot join its lists.
 void append_new(int t, TeamCells& tc) {
     const UnitRecord* units = t < players() ? unit_arrays[static_cast<std::size_t>(t)] : nullptr;
@@ -792,12 +803,7 @@ void unit_index_pass_hold() {
     const bool keep = active;
     if (active) {
         leave_quiet();
-        if (pending_overflow) {
-            for (TeamCells& tc : team_cells) mark_dirty(tc);
-            pending_overflow = false;
-        } else {
-            follow_all();
-        }
+        follow_touched();
     }
     unit_index_pass_end();
     held = keep;
@@ -824,12 +830,7 @@ void unit_index_step_begin_active(const UnitRecord& u) {
     s = {};
     stepping_team = -1;
     // Units touched since the last step are followed now.
-    if (pending_overflow) {
-        for (TeamCells& tc : team_cells) mark_dirty(tc);
-        pending_overflow = false;
-    } else {
-        follow_all();
-    }
+    follow_touched();
     pending.clear();
     s.unit = &u;
     s.place = place_of(u);
@@ -846,12 +847,7 @@ void unit_index_step_begin_active(const UnitRecord& u) {
 void unit_index_step_end_active() {
     if (!active) return;
     leave_quiet();
-    if (pending_overflow) {
-        for (TeamCells& tc : team_cells) mark_dirty(tc);
-        pending_overflow = false;
-    } else {
-        follow_all();
-    }
+    follow_touched();
     pending.clear();
     unit_index_step = {};
     stepping_team = -1;

@@ -296,6 +296,20 @@ bool resting_window() {
 
 namespace {
 
+// A round's start: the levelling test, then a step on while the walk's
+// countdown lasts. True when the round ends there.
+[[gnu::always_inline]] inline bool round_start(UnitRecord* u) {
+    levelling_check();
+    if (u->state >= 4) return true;
+    --u->walk_countdown;
+    if (u->walk_countdown > 0) {
+        // unit_walk_dirs[facing], called straight.
+        step(u->facing & 3);
+        return true;
+    }
+    return false;
+}
+
 // The rest of a round whose countdown ran out (resting, the wall, idling or a
 // new walk), then the rounds after it, up to 16 in all.
 [[gnu::noinline]] void walk_rounds(UnitRecord* u) {
@@ -313,14 +327,7 @@ namespace {
         }
         unit_choose_walk();
         if (u->state >= 4) return;
-        if (++round == 16 || !sim_step_due) return;
-        levelling_check();
-        if (u->state >= 4) return;
-        --u->walk_countdown;
-        if (u->walk_countdown > 0) {
-            step(u->facing & 3);
-            return;
-        }
+        if (++round == 16 || !sim_step_due || round_start(u)) return;
     }
 }
 
@@ -331,15 +338,7 @@ void unit_walk_step() {
     if (!u || !sim_step_due) return;
     // The first round, which for nearly every unit is a step on: the rest
     // goes to walk_rounds.
-    levelling_check();
-    if (u->state >= 4) return;
-    --u->walk_countdown;
-    if (u->walk_countdown > 0) {
-        // unit_walk_dirs[facing], called straight.
-        step(u->facing & 3);
-        return;
-    }
-    walk_rounds(u);
+    if (!round_start(u)) walk_rounds(u);
 }
 
 void unit_choose_walk() {
