@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/drive.h"
 #include "creatures/research.h"
 #include "creatures/unit.h"
 #include "creatures/unit_state.h"
@@ -96,16 +97,7 @@ struct ObjectsOnDisc : ::testing::Test {
     int shot = 0;
 
     void SetUp() override {
-        const std::string root = disc_windows_root(fs::path(POG_TEST_DATA_DIR) / "disc");
-        std::snprintf(data_main_folder, sizeof data_main_folder, "%s\\PGLS\\", root.c_str());
-        std::snprintf(data_level_folder, sizeof data_level_folder, "%s\\LVL\\", root.c_str());
-        pool_init(pool_session_size, pool_session_rows);
-        win_main_window = host_window_create("pogglets", host_window_default_proc, 0, 0, 640, 480);
-        pal_save_system_palette();
-        dd_display_mode = 2;
-        dd_object_create();
-        dd_enter_display_mode(0);
-        session_load_resources();
+        drive_open((fs::path(POG_TEST_DATA_DIR) / "disc").string().c_str());
         out = fs::path(POG_BINARY_DIR) / "captures" / "net" / "objects";
         fs::remove_all(out);
         fs::create_directories(out);
@@ -127,11 +119,7 @@ struct ObjectsOnDisc : ::testing::Test {
         if (session_in_level) level_end();
         EXPECT_EQ(particle_emitters, nullptr);  // the teardown freed them
         net_player_active = {1, 0, 0, 0};
-        session_free_resources();
-        dd_object_release();
-        host_window_destroy(win_main_window);
-        win_main_window = nullptr;
-        pool_destroy();
+        drive_close();
     }
 
     void frame() {

@@ -21,6 +21,7 @@
 #include "platform/pal.h"
 #include "platform/pool.h"
 #include "platform/win.h"
+#include "driver/drive.h"
 #include "support/test_support.h"
 #include "tools/pogdata/disc.h"
 #include "world/level.h"
@@ -36,16 +37,7 @@ struct SettingsOverLevels : ::testing::Test {
     ScopedCwd cwd{dir.path()};
 
     void SetUp() override {
-        const std::string root = disc_windows_root(fs::path(POG_TEST_DATA_DIR) / "disc");
-        std::snprintf(data_main_folder, sizeof data_main_folder, "%s\\PGLS\\", root.c_str());
-        std::snprintf(data_level_folder, sizeof data_level_folder, "%s\\LVL\\", root.c_str());
-        pool_init(pool_session_size, pool_session_rows);
-        win_main_window = host_window_create("pogglets", host_window_default_proc, 0, 0, 640, 480);
-        pal_save_system_palette();
-        dd_display_mode = 2;
-        dd_object_create();
-        dd_enter_display_mode(0);
-        session_load_resources();
+        drive_open((fs::path(POG_TEST_DATA_DIR) / "disc").string().c_str());
         sim_fixed_seed = sim_default_seed;
         net_local_player = 0;
         program_start_values();
@@ -55,11 +47,7 @@ struct SettingsOverLevels : ::testing::Test {
         if (session_in_level) level_end();
         program_start_values();
         net_player_active = {1, 0, 0, 0};
-        session_free_resources();
-        dd_object_release();
-        host_window_destroy(win_main_window);
-        win_main_window = nullptr;
-        pool_destroy();
+        drive_close();
     }
 
     // What a program starts with.

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "driver/drive.h"
 #include "creatures/building.h"
 #include "creatures/invention_bar.h"
 #include "host/host_display.h"
@@ -42,16 +43,7 @@ struct PanelOnDisc : ::testing::Test {
     fs::path out;
 
     void SetUp() override {
-        const std::string root = disc_windows_root(fs::path(POG_TEST_DATA_DIR) / "disc");
-        std::snprintf(data_main_folder, sizeof data_main_folder, "%s\\PGLS\\", root.c_str());
-        std::snprintf(data_level_folder, sizeof data_level_folder, "%s\\LVL\\", root.c_str());
-        pool_init(pool_session_size, pool_session_rows);
-        win_main_window = host_window_create("pogglets", host_window_default_proc, 0, 0, 640, 480);
-        pal_save_system_palette();
-        dd_display_mode = 2;
-        dd_object_create();
-        dd_enter_display_mode(0);
-        session_load_resources();
+        drive_open((fs::path(POG_TEST_DATA_DIR) / "disc").string().c_str());
         out = fs::path(POG_BINARY_DIR) / "captures" / "net" / "panel" /
               ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(out);
@@ -64,11 +56,7 @@ struct PanelOnDisc : ::testing::Test {
         if (session_in_level) level_end();
         if (dd_display_mode != 2) dd_toggle_resolution();
         net_player_active = {1, 0, 0, 0};
-        session_free_resources();
-        dd_object_release();
-        host_window_destroy(win_main_window);
-        win_main_window = nullptr;
-        pool_destroy();
+        drive_close();
     }
 
     static void start(int level) {
