@@ -18,6 +18,7 @@
 #include "network/turn.h"
 #include "platform/screen.h"
 #include "support/issue_world.h"
+#include "support/playfield_world.h"
 #include "support/test_support.h"
 #include "things/object.h"
 #include "tools/pogdata/disc_screens.h"
@@ -35,47 +36,12 @@ class BuildingScreenFlow : public ::testing::Test {
 protected:
     ScopedPool pool;
     IssueWorld w{32, 32};
-    std::array<PanelDock, 4> saved_docks{};
-    std::vector<MapFeature> features;
-    std::vector<SpecialObject> objects;
-    std::array<std::array<InventionSlot, invention_slot_count + 1>, 4> slots{};
+    PlayfieldWorld field;
+    std::array<std::array<InventionSlot, invention_slot_count + 1>, 4>& slots = field.slots;
     std::array<std::uint8_t, 4> saved_last_assigned = invention_last_assigned;
 
     void SetUp() override {
-        cmd_list_clear(cmd_outgoing.data(), 1);
-        cmd_outgoing_next = cmd_next_free(cmd_outgoing);
-        cmd_snapshots_reset();
-        hand_reset();
-        turn_period = 4;
-        game_tick_count = 6;
-        game_input_enabled = 1;
-        level_player_present.fill(0);
-        level_player_present[0] = 1;
-        for (int i = 0; i < 4; ++i) saved_docks[static_cast<std::size_t>(i)] = panel_dock_rects[i];
-        panel_dock_rects[0] = {0, 0, 640, 32};
-        panel_dock_rects[1] = {608, 0, 32, 400};
-        panel_dock_rects[2] = {0, 400, 640, 32};
-        panel_dock_rects[3] = {0, 0, 32, 400};
-        PlayerControl& c = *control_current;
-        c.panel_side = 2;
-        c.tool = 4;
-        c.selected_slot = 6;
-        c.view_w = 640;
-        c.view_h = 480;
-        c.order_end_x = -1;
-        features.assign(9, MapFeature{});
-        for (MapFeature& f : features) f.cell_x = level_free_marker;
-        feature_array = features.data();
-        feature_capacity = 8;
-        objects.assign(5, SpecialObject{});
-        for (SpecialObject& o : objects) o.x = level_free_marker;
-        object_pool = objects.data();
-        object_max = 4;
-        object_owned.fill(nullptr);
-        for (std::size_t t = 0; t < 4; ++t) {
-            for (InventionSlot& s : slots[t]) s = InventionSlot{}, s.kind = invention_kind_none;
-            invention_slot_lists[t] = slots[t].data();
-        }
+        field.set_up(4);
         const std::vector<std::uint8_t> l = disc_layout_table(LayoutTable::hsize, 2);
         std::copy(l.begin(), l.end(), layout_table_bytes[static_cast<int>(LayoutTable::hsize)].begin());
         ASSERT_EQ(bscreen_parse_layout(l.data(), l.size(), 320, 832), nullptr);
@@ -85,18 +51,6 @@ protected:
         bscreen_tokens_free();
         bscreen_building.fill(nullptr);
         bscreen_snapshot.fill(nullptr);
-        cmd_list_clear(cmd_outgoing.data(), 1);
-        cmd_outgoing_next = cmd_next_free(cmd_outgoing);
-        cmd_snapshots_reset();
-        turn_period = 1;
-        game_tick_count = 0;
-        level_player_present.fill(0);
-        for (int i = 0; i < 4; ++i) panel_dock_rects[i] = saved_docks[static_cast<std::size_t>(i)];
-        feature_array = nullptr;
-        feature_capacity = 0;
-        object_pool = nullptr;
-        object_max = 0;
-        invention_slot_lists.fill(nullptr);
         invention_listed = {};
         invention_listed_count.fill(0);
         invention_list_offset.fill(0);
