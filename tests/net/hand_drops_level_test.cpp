@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <utility>
 
 #include "creatures/invention_use.h"
 #include "driver/drive.h"
@@ -263,25 +264,33 @@ TEST_F(DropsLevel, EachThingTheHandCarriesActsWhereItIsPutDown) {
         SCOPED_TRACE("a thing dropped on a launcher with its target and on a linked teleporter uses them");
         // Laid as the inventions lay them, their targets given as the
         // players' orders give them.
+        // A feature laid at an open cell (x, y) near the team by the invention's
+        // effect, then linked by the players' order of the kind given to the
+        // target that target(x, y) names; found by its type.
+        auto lay_linked = [&](int effect, std::uint8_t kind, std::uint8_t type, int& x, int& y,
+                              auto target, MapFeature*& laid) {
+            ASSERT_TRUE(near_team(open_ground, x, y));
+            invention_use_x = static_cast<std::int16_t>(x * 16);
+            invention_use_y = static_cast<std::int16_t>(y * 16);
+            map_probe_x = invention_use_x;
+            map_probe_y = invention_use_y;
+            ASSERT_TRUE(map_probe());
+            feature_lay_effects[static_cast<std::size_t>(effect)](me);
+            const auto [to_x, to_y] = target(x, y);
+            Command link{};
+            link.kind = kind;
+            link.player = me;
+            link.set_i16(8, static_cast<std::int16_t>(x));
+            link.set_i16(10, static_cast<std::int16_t>(y));
+            link.set_i16(12, static_cast<std::int16_t>(to_x));
+            link.set_i16(14, static_cast<std::int16_t>(to_y));
+            run(link);
+            for (std::uint32_t i = 0; i < feature_capacity && feature_array[i].cell_x != level_free_marker; ++i)
+                if (feature_array[i].type == type && feature_array[i].cell_x == x) laid = &feature_array[i];
+        };
         int lx = 0, ly = 0;
-        ASSERT_TRUE(near_team(open_ground, lx, ly));
-        invention_use_x = static_cast<std::int16_t>(lx * 16);
-        invention_use_y = static_cast<std::int16_t>(ly * 16);
-        map_probe_x = invention_use_x;
-        map_probe_y = invention_use_y;
-        ASSERT_TRUE(map_probe());
-        feature_lay_effects[38](me);
-        Command link{};
-        link.kind = 24;
-        link.player = me;
-        link.set_i16(8, static_cast<std::int16_t>(lx));
-        link.set_i16(10, static_cast<std::int16_t>(ly));
-        link.set_i16(12, static_cast<std::int16_t>(lx * 16 + 300));
-        link.set_i16(14, static_cast<std::int16_t>(ly * 16));
-        run(link);
         MapFeature* launcher = nullptr;
-        for (std::uint32_t i = 0; i < feature_capacity && feature_array[i].cell_x != level_free_marker; ++i)
-            if (feature_array[i].type == 20 && feature_array[i].cell_x == lx) launcher = &feature_array[i];
+        lay_linked(38, 24, 20, lx, ly, [](int x, int y) { return std::pair{x * 16 + 300, y * 16}; }, launcher);
         ASSERT_NE(launcher, nullptr);
         ASSERT_NE(launcher->linked_cell_x, -1);
         const std::uint8_t uses = launcher->uses;
@@ -292,24 +301,8 @@ TEST_F(DropsLevel, EachThingTheHandCarriesActsWhereItIsPutDown) {
         EXPECT_EQ(launcher->uses, uses - 1);
 
         int tx = 0, ty = 0;
-        ASSERT_TRUE(near_team(open_ground, tx, ty));
-        invention_use_x = static_cast<std::int16_t>(tx * 16);
-        invention_use_y = static_cast<std::int16_t>(ty * 16);
-        map_probe_x = invention_use_x;
-        map_probe_y = invention_use_y;
-        ASSERT_TRUE(map_probe());
-        feature_lay_effects[31](me);
-        Command tele{};
-        tele.kind = 23;
-        tele.player = me;
-        tele.set_i16(8, static_cast<std::int16_t>(tx));
-        tele.set_i16(10, static_cast<std::int16_t>(ty));
-        tele.set_i16(12, static_cast<std::int16_t>(tx + 6));
-        tele.set_i16(14, static_cast<std::int16_t>(ty));
-        run(tele);
         MapFeature* port = nullptr;
-        for (std::uint32_t i = 0; i < feature_capacity && feature_array[i].cell_x != level_free_marker; ++i)
-            if (feature_array[i].type == 14 && feature_array[i].cell_x == tx) port = &feature_array[i];
+        lay_linked(31, 23, 14, tx, ty, [](int x, int y) { return std::pair{x + 6, y}; }, port);
         ASSERT_NE(port, nullptr);
         ASSERT_NE(port->linked_cell_x, -1);
         const std::uint8_t port_uses = port->uses;

@@ -2,6 +2,7 @@
 // delivery, leaving and the checks on what arrives.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -307,6 +308,22 @@ TEST(NetTransport, ForgedAndMalformedDatagramsAreDropped) {
     EXPECT_EQ(got[0].from, s.ids[0]);
 }
 
+// b finds a's session and joins it as player "b". b's searches and requests
+// need a's answers: a is worked on a thread of its own meanwhile, as it would
+// be on its own machine. True when b joined.
+bool join_while_host_answers(HostNet* a, HostNet* b, std::uint32_t number, std::uint32_t& idb) {
+    std::atomic<bool> stop{false};
+    std::thread worker([&] {
+        while (!stop) host_net_pending(a, 2);
+    });
+    bool joined = false;
+    for (const auto& f : host_net_enum_sessions(b, app, 300))
+        if (f.number == number) joined = host_net_open_join(b, app, number) && host_net_create_player(b, "b", idb);
+    stop = true;
+    worker.join();
+    return joined;
+}
+
 TEST(NetTransport, UdpMachinesFindASessionByAddressAndTalk) {
     HostNetUdpOptions o;
     o.base_port = 0;  // ephemeral ports only: parallel runs never collide
@@ -322,22 +339,7 @@ TEST(NetTransport, UdpMachinesFindASessionByAddressAndTalk) {
     std::uint32_t number = 0, ida = 0, idb = 0;
     ASSERT_TRUE(host_net_open_create(a, app, "Udp", 4, number));
     ASSERT_TRUE(host_net_create_player(a, "a", ida));
-    // b's searches and requests need a's answers: a is worked on a thread of
-    // its own here, as it would be on its own machine.
-    bool stop = false;
-    std::vector<Msg> at_a;
-    std::thread worker([&] {
-        while (!stop) {
-            host_net_pending(a, 2);
-        }
-    });
-    const auto found = host_net_enum_sessions(b, app, 300);
-    bool joined = false;
-    for (const auto& f : found)
-        if (f.number == number) joined = host_net_open_join(b, app, number) && host_net_create_player(b, "b", idb);
-    stop = true;
-    worker.join();
-    ASSERT_TRUE(joined);
+    ASSERT_TRUE(join_while_host_answers(a, b, number, idb));
     EXPECT_GT(idb, ida);
     for (int i = 0; i < 50; ++i) {
         const std::uint8_t m[1] = {static_cast<std::uint8_t>(i)};
@@ -377,16 +379,7 @@ TEST(NetTransport, UdpMachinesPumpingOnlyTheirWindowsStayInTheSession) {
     std::uint32_t number = 0, ida = 0, idb = 0;
     ASSERT_TRUE(host_net_open_create(a, app, "Busy", 4, number));
     ASSERT_TRUE(host_net_create_player(a, "a", ida));
-    bool stop = false;
-    std::thread worker([&] {
-        while (!stop) host_net_pending(a, 2);
-    });
-    bool joined = false;
-    for (const auto& f : host_net_enum_sessions(b, app, 300))
-        if (f.number == number) joined = host_net_open_join(b, app, number) && host_net_create_player(b, "b", idb);
-    stop = true;
-    worker.join();
-    ASSERT_TRUE(joined);
+    ASSERT_TRUE(join_while_host_answers(a, b, number, idb));
     for (int t = 0; t < 200 && host_net_players(a).size() < 2; ++t) {
         host_net_pending(a, 1);
         host_net_pending(b, 1);
