@@ -912,18 +912,27 @@ void unit_index_removed(const UnitRecord& u) {
     }
 }
 
+namespace {
+
+// An answer the index gave: counted and, while checking, compared with the
+// scan's, whose answer is the one used when they differ.
+template <class Answer, class Scan>
+Answer checked(Answer answer, Scan scan) {
+    ++unit_index_answers;
+    if (!unit_index_checking) return answer;
+    const Answer plain = scan();
+    if (plain == answer) return answer;
+    ++unit_index_mismatches;
+    return plain;
+}
+
+}  // namespace
+
 bool unit_index_pick_enemy(const UnitRecord& unit, int start, UnitRecord** out) {
     if (!active || !unit_index_enabled || players() <= 0) return false;
     sync();
     if (!index_pick(unit, start, out)) return false;
-    ++unit_index_answers;
-    if (unit_index_checking) {
-        UnitRecord* plain = scan_pick(unit, start);
-        if (plain != *out) {
-            ++unit_index_mismatches;
-            *out = plain;
-        }
-    }
+    *out = checked(*out, [&] { return scan_pick(unit, start); });
     return true;
 }
 
@@ -932,29 +941,14 @@ int unit_index_count_in_rect(int team, int x0, int y0, int x1, int y1, int state
     sync();
     const int count = index_count(team, x0, y0, x1, y1, state);
     if (count < 0) return -1;
-    ++unit_index_answers;
-    if (unit_index_checking) {
-        const int plain = scan_count(team, x0, y0, x1, y1, state);
-        if (plain != count) {
-            ++unit_index_mismatches;
-            return plain;
-        }
-    }
-    return count;
+    return checked(count, [&] { return scan_count(team, x0, y0, x1, y1, state); });
 }
 
 bool unit_index_punch_target(const UnitRecord& puncher, int start, UnitRecord** out) {
     if (!active || !unit_index_enabled || players() <= 0) return false;
     sync();
     if (!index_punch(puncher, start, out)) return false;
-    ++unit_index_answers;
-    if (unit_index_checking) {
-        UnitRecord* plain = scan_punch(puncher, start);
-        if (plain != *out) {
-            ++unit_index_mismatches;
-            *out = plain;
-        }
-    }
+    *out = checked(*out, [&] { return scan_punch(puncher, start); });
     return true;
 }
 
@@ -962,14 +956,7 @@ bool unit_index_melee_target(const UnitRecord& unit, int start, UnitRecord** out
     if (!active || !unit_index_enabled || players() <= 0) return false;
     sync();
     if (!index_melee(unit, start, out)) return false;
-    ++unit_index_answers;
-    if (unit_index_checking) {
-        UnitRecord* plain = scan_melee(unit, start);
-        if (plain != *out) {
-            ++unit_index_mismatches;
-            *out = plain;
-        }
-    }
+    *out = checked(*out, [&] { return scan_melee(unit, start); });
     return true;
 }
 
@@ -994,13 +981,6 @@ bool unit_index_unit_at_point(int px, int py, int team, UnitRecord** out) {
     if (!active || !unit_index_enabled || players() <= 0) return false;
     sync();
     if (!index_at_point(px, py, team, out)) return false;
-    ++unit_index_answers;
-    if (unit_index_checking) {
-        UnitRecord* plain = scan_at_point(px, py, team);
-        if (plain != *out) {
-            ++unit_index_mismatches;
-            *out = plain;
-        }
-    }
+    *out = checked(*out, [&] { return scan_at_point(px, py, team); });
     return true;
 }
