@@ -9,6 +9,7 @@
 #include "platform/data.h"
 #include "platform/dd.h"
 #include "platform/gfx_blit.h"
+#include "platform/gfx_cells.h"
 #include "platform/pool.h"
 #include "world/level.h"
 
@@ -194,7 +195,30 @@ void gfx_draw_tile_cells(std::int16_t x_offset, std::int16_t y_offset) {
         bool pending = false;
         int dx = 0, dy = 0, height = 16, skip = 0, world_x = 0, world_y = 0, code = 0;
     } last_whole;
+    // A row drawn whole leaves the parameters of its last cell the clip
+    // window shows, then those of its last cell (which may lie outside it).
+    struct {
+        bool pending = false;
+        int cy = 0, shown_col = 0, shown_code = 0, last_col = 0, last_code = 0;
+    } last_row;
+    auto replay = [&](int cx, int cy, int code) {
+        gfx_blit.world_x = static_cast<std::int16_t>(cx * 16 + x_offset);
+        gfx_blit.world_y = static_cast<std::int16_t>(cy * 16 + y_offset);
+        gfx_blit.width = 16;
+        gfx_blit.height = 16;
+        gfx_blit.source_x = 0;
+        gfx_blit.source_y = static_cast<std::int16_t>(code * 16);
+        gfx_blit.destination_stride = gfx_screen->width;
+        clip_blit(view_x, view_y);
+    };
     auto settle = [&] {
+        if (last_row.pending) {
+            last_row.pending = false;
+            replay(first_x + last_row.shown_col, last_row.cy, last_row.shown_code);
+            if (last_row.last_col != last_row.shown_col)
+                replay(first_x + last_row.last_col, last_row.cy, last_row.last_code);
+            return;
+        }
         if (!last_whole.pending) return;
         last_whole.pending = false;
         b.world_x = static_cast<std::int16_t>(last_whole.world_x);
@@ -207,6 +231,50 @@ void gfx_draw_tile_cells(std::int16_t x_offset, std::int16_t y_offset) {
         b.source_x = 0;
         b.source_y = static_cast<std::int16_t>(last_whole.code * 16 + last_whole.skip);
     };
+    // A view row whose cells the clip window shows all lie on the sheet (and
+    // its last cell too) is drawn at once: each screen line of the row from
+    // the clip's left to its right, the cut cells at either end included.
+    constexpr int piece_cells = 128;
+    const std::uint8_t* row_tiles[piece_cells];
+    auto draw_row = [&](int cy, int band_y, int skip, int height) {
+        const int dx0 = first_x * 16 + x_offset - view_x;
+        const int left = std::max(int{b.clip_left}, dx0);
+        const int right = std::min(int{b.clip_right}, dx0 + 16 * (gfx_view_cols + 1));
+        if (left >= right) return false;
+        const bool row_on_map = map_cells && map_row_offsets && cy >= 0 && cy < map_height;
+        const std::uint16_t* codes = row_on_map ? map_cells + map_row_offsets[cy] : nullptr;
+        const auto width = static_cast<unsigned>(map_width);
+        auto code_at = [&](int col) {
+            const int x = first_x + col;
+            return codes && static_cast<unsigned>(x) < width ? int{codes[x]} : 0;
+        };
+        const int col_first = (left - dx0) >> 4;
+        const int col_last = (right - 1 - dx0) >> 4;
+        const int count = col_last - col_first + 1;
+        if (code_at(gfx_view_cols) >= tiles) return false;
+        const std::uint8_t* from = sheet->pixels + static_cast<std::size_t>(skip) * 16;
+        // The tiles of the shown cells (of the first piece of a longer row).
+        for (int k = 0, n = std::min(count, piece_cells); k < n; ++k) {
+            const int code = code_at(col_first + k);
+            if (code >= tiles) return false;
+            row_tiles[k] = from + static_cast<std::size_t>(code) * 256;
+        }
+        for (int col = col_first + piece_cells; col <= col_last; ++col)
+            if (code_at(col) >= tiles) return false;
+        if (lock) dd_lock_surface();
+        std::uint8_t* out = gfx_screen->pixels + static_cast<std::size_t>(band_y) * pitch;
+        for (int c0 = col_first; c0 <= col_last; c0 += piece_cells) {
+            const int n = std::min(piece_cells, col_last - c0 + 1);
+            if (c0 != col_first)
+                for (int k = 0; k < n; ++k) row_tiles[k] = from + static_cast<std::size_t>(code_at(c0 + k)) * 256;
+            const int x = dx0 + 16 * c0;
+            gfx_cells_copy_row(out, pitch, x, std::max(left, x), std::min(right, x + 16 * n), row_tiles, n, height);
+        }
+        if (lock) dd_unlock_surface();
+        last_whole.pending = false;
+        last_row = {true, cy, col_last, code_at(col_last), gfx_view_cols, code_at(gfx_view_cols)};
+        return true;
+    };
     for (int row = 0; row <= gfx_view_rows; ++row) {
         const int cy = first_y + row;
         // The band: the cells of the row that the clip window does not cut
@@ -215,22 +283,36 @@ void gfx_draw_tile_cells(std::int16_t x_offset, std::int16_t y_offset) {
         int band_first = 1, band_last = 0;
         const int dy = cy * 16 + y_offset - view_y;
         int band_y = dy, height = 16, skip = 0;
-        if (banded && dy <= b.clip_bottom && dy + 16 >= b.clip_top) {
-            if (band_y < b.clip_top) {
-                skip = b.clip_top - band_y;
-                height -= skip;
-                band_y = b.clip_top;
+        if (banded) {
+            const bool reached = dy <= b.clip_bottom && dy + 16 >= b.clip_top;
+            if (reached) {
+                if (band_y < b.clip_top) {
+                    skip = b.clip_top - band_y;
+                    height -= skip;
+                    band_y = b.clip_top;
+                }
+                if (band_y + height >= b.clip_bottom) height = band_y >= b.clip_bottom ? 0 : b.clip_bottom - band_y;
             }
-            if (band_y + height >= b.clip_bottom) height = band_y >= b.clip_bottom ? 0 : b.clip_bottom - band_y;
-            if (height > 0) {
-                // Column c's cell starts at dx0 + 16 c: the first at or right
-                // of the clip's left, the last ending left of its right.
-                const int dx0 = first_x * 16 + x_offset - view_x;
-                band_first = ceil_div16(b.clip_left - dx0);
-                if (band_first < 0) band_first = 0;
-                band_last = floor_div16(b.clip_right - 17 - dx0);
-                if (band_last > gfx_view_cols) band_last = gfx_view_cols;
+            if (!reached || height <= 0) {
+                // No cell of the row is shown: only the last one on the sheet
+                // leaves its parameters.
+                for (int col = gfx_view_cols; col >= 0; --col) {
+                    const int code = cell_code(first_x + col, cy);
+                    if (code >= tiles) continue;
+                    settle();
+                    replay(first_x + col, cy, code);
+                    break;
+                }
+                continue;
             }
+            if (draw_row(cy, band_y, skip, height)) continue;
+            // Column c's cell starts at dx0 + 16 c: the first at or right
+            // of the clip's left, the last ending left of its right.
+            const int dx0 = first_x * 16 + x_offset - view_x;
+            band_first = ceil_div16(b.clip_left - dx0);
+            if (band_first < 0) band_first = 0;
+            band_last = floor_div16(b.clip_right - 17 - dx0);
+            if (band_last > gfx_view_cols) band_last = gfx_view_cols;
         }
         for (int col = 0; col <= gfx_view_cols; ++col) {
             const int cx = first_x + col;
@@ -284,6 +366,7 @@ void gfx_draw_tile_cells(std::int16_t x_offset, std::int16_t y_offset) {
                     }
                     c += n;
                 }
+                if (last >= 0) last_row.pending = false;
                 if (last >= 0)
                     last_whole = {true,      last * 16 + x_offset - view_x, band_y, height, skip, last * 16 + x_offset,
                                   cy * 16 + y_offset, last_code};

@@ -1,9 +1,11 @@
 // The tile cells drawn as bands of whole cells give the same pixels as the
 // cells drawn one blit each: every graphics set's level of the disc, views
 // on and off the cell grid and past the map's edges, clip windows cutting
-// cells on every side, the lock on and off.
+// cells on every side, screens at every kind of alignment, cells past the
+// end of the sheet, the lock on and off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <tuple>
@@ -56,8 +58,9 @@ TEST(TileCells, BandsOfWholeCellsDrawWhatCellByCellBlitsDraw) {
     control_current = &row;
     view_double = 0;
 
-    Pixels screen_pixels(640, 480);
-    Image* screen = &screen_pixels.image;
+    // The screen's pixels at three alignments: on a 16-byte boundary, 8
+    // and 5 bytes past one.
+    std::vector<std::uint8_t> screen_bytes(640 * 480 + 16);
     static constexpr View views[] = {
         {0, 0, false, false, 0, 0, 640, 448},         // on the grid, the play field
         {8, 8, false, false, 0, 0, 640, 448},         // half a cell off
@@ -67,6 +70,47 @@ TEST(TileCells, BandsOfWholeCellsDrawWhatCellByCellBlitsDraw) {
         {3, -450, false, true, 16, 16, 624, 464},     // past its bottom
         {11, 13, false, false, 100, 90, 117, 107},    // a clip window of about one cell
     };
+    auto compare_views = [&] {
+        for (const std::size_t shift : {0, 8, 5}) {
+            const auto base = reinterpret_cast<std::uintptr_t>(screen_bytes.data());
+            const std::size_t offset = ((16 - base % 16) % 16 + shift) % 16;
+            std::fill(screen_bytes.begin(), screen_bytes.end(), std::uint8_t{0xee});
+            Image image{screen_bytes.data() + offset, 640, 480, 8};
+            Image* screen = &image;
+            for (const View& v : views) {
+                SCOPED_TRACE(testing::Message() << "view " << v.x << ", " << v.y << ", screen " << shift
+                                                << " past a 16-byte boundary");
+                row.view_x = static_cast<std::int16_t>(v.from_far_x ? map_width_px + v.x : v.x);
+                row.view_y = static_cast<std::int16_t>(v.from_far_y ? map_height_px + v.y : v.y);
+                gfx_screen = screen;
+                gfx_blit.destination = screen;
+                gfx_view_cols = 40;
+                gfx_view_rows = 29;
+                gfx_blit.clip_left = v.left;
+                gfx_blit.clip_top = v.top;
+                gfx_blit.clip_right = v.right;
+                gfx_blit.clip_bottom = v.bottom;
+                for (std::uint8_t lock = 0; lock < 2; ++lock) {
+                    gfx_lock_per_blit = lock;
+                    const auto by_cell = draw(screen, 0);
+                    const BlitParams after_cells = gfx_blit;
+                    const auto by_band = draw(screen, 1);
+                    ASSERT_EQ(by_band, by_cell) << "lock " << int{lock};
+                    // The blit parameters are left as the cells one by one leave them.
+                    const BlitParams& a = gfx_blit;
+                    const BlitParams& c = after_cells;
+                    EXPECT_EQ(std::tie(a.world_x, a.world_y, a.destination_x, a.destination_y, a.width, a.height,
+                                       a.source_x, a.source_y, a.destination_stride),
+                              std::tie(c.world_x, c.world_y, c.destination_x, c.destination_y, c.width, c.height,
+                                       c.source_x, c.source_y, c.destination_stride));
+                }
+            }
+            // Nothing written before or after the screen.
+            const std::size_t end = offset + 640 * 480;
+            for (std::size_t i = 0; i < offset; ++i) ASSERT_EQ(screen_bytes[i], 0xee) << "byte " << i;
+            for (std::size_t i = end; i < screen_bytes.size(); ++i) ASSERT_EQ(screen_bytes[i], 0xee) << "byte " << i;
+        }
+    };
     for (int number = 0; number < level_graphics_set_count; ++number) {
         SCOPED_TRACE(number + 1);
         level_number = static_cast<std::uint16_t>(number);
@@ -75,32 +119,25 @@ TEST(TileCells, BandsOfWholeCellsDrawWhatCellByCellBlitsDraw) {
         net_player_active = {1, 1, 1, 1};
         level_setup();
         ASSERT_NE(level_tile_sheet, nullptr);
-        for (const View& v : views) {
-            SCOPED_TRACE(testing::Message() << "view " << v.x << ", " << v.y);
-            row.view_x = static_cast<std::int16_t>(v.from_far_x ? map_width_px + v.x : v.x);
-            row.view_y = static_cast<std::int16_t>(v.from_far_y ? map_height_px + v.y : v.y);
-            gfx_screen = screen;
-            gfx_blit.destination = screen;
-            gfx_view_cols = 40;
-            gfx_view_rows = 29;
-            gfx_blit.clip_left = v.left;
-            gfx_blit.clip_top = v.top;
-            gfx_blit.clip_right = v.right;
-            gfx_blit.clip_bottom = v.bottom;
-            for (std::uint8_t lock = 0; lock < 2; ++lock) {
-                gfx_lock_per_blit = lock;
-                const auto by_cell = draw(screen, 0);
-                const BlitParams after_cells = gfx_blit;
-                const auto by_band = draw(screen, 1);
-                ASSERT_EQ(by_band, by_cell) << "lock " << int{lock};
-                // The blit parameters are left as the cells one by one leave them.
-                const BlitParams& a = gfx_blit;
-                const BlitParams& c = after_cells;
-                EXPECT_EQ(std::tie(a.world_x, a.world_y, a.destination_x, a.destination_y, a.width, a.height,
-                                   a.source_x, a.source_y, a.destination_stride),
-                          std::tie(c.world_x, c.world_y, c.destination_x, c.destination_y, c.width, c.height,
-                                   c.source_x, c.source_y, c.destination_stride));
+        compare_views();
+        // Cells past the sheet (left as they were) inside a row, at its cut
+        // first and last cells, at the last cell of the view and under the
+        // clip window's bottom edge.
+        {
+            SCOPED_TRACE("cells past the sheet");
+            ASSERT_GT(map_width, 41);
+            ASSERT_GT(map_height, 30);
+            const auto past = static_cast<std::uint16_t>(level_tile_sheet->height / 16 + 3);
+            static constexpr int cells[][2] = {{5, 3}, {0, 6}, {40, 7}, {41, 8}, {40, 29}, {17, 28}, {12, 27}};
+            std::vector<std::uint16_t> kept;
+            for (const auto& c : cells) {
+                std::uint16_t& code = map_cells[map_row_offsets[c[1]] + c[0]];
+                kept.push_back(code);
+                code = past;
             }
+            compare_views();
+            for (std::size_t i = 0; i < kept.size(); ++i)
+                map_cells[map_row_offsets[cells[i][1]] + cells[i][0]] = kept[i];
         }
         // The whole map drawn at once onto a canvas of its size (bands of
         // more cells than a 640-wide view holds).
