@@ -163,7 +163,9 @@ void move_on(int f, int s) {
     if (map_index_stored(index)) map_cells[index] = 21;
 }
 
-void step(int f) {
+// Any step: a runner's, or one whose probe and move go through the shared
+// blocks and the record one by one.
+[[gnu::noinline]] void step_any(int f) {
     UnitRecord* u = unit_current;
     int s = unit_step_dx[static_cast<std::size_t>(f)][u->frame & 7];
     if (u->gait != unit_gait_walking) s *= 2;
@@ -193,6 +195,76 @@ void step(int f) {
         tread(map_probe_cell_index);
     move_on(f, s);
     frame_advance();
+}
+
+// A walker's move by facing and walking frame: unit_step_dx along the facing.
+constexpr auto walk_moves = [] {
+    std::array<std::array<std::array<std::int8_t, 2>, 8>, 4> m{};
+    for (std::size_t f = 0; f < 4; ++f)
+        for (std::size_t k = 0; k < 8; ++k)
+            m[f][k] = {static_cast<std::int8_t>(dir_dx[f] * unit_step_dx[f][k]),
+                       static_cast<std::int8_t>(dir_dy[f] * unit_step_dx[f][k])};
+    return m;
+}();
+
+// The step of unit_current in facing f. Nearly every step is a walker's onto
+// open ground away from the map's edges: that step is worked out here in
+// locals, and the record and the probe's outputs are written once at its
+// end, with what step_any would leave in them. Every other step (a runner's,
+// a frame past the walk, a shift the count's wrap brings, the edge bands, a
+// tile that is not plain ground 0..39 but 20, or 94..179) goes to step_any
+// before anything is written.
+[[gnu::always_inline]] inline void step(int f) {
+    UnitRecord* u = unit_current;
+    const int frame = u->frame;
+    const std::uint8_t counted = static_cast<std::uint8_t>(u->shift_steps + 1);
+    const bool due = counted == (u->shift_period & 0x7F);
+    const std::uint8_t shift_steps = due ? 0 : counted;
+    // The shift both moves the unit and (when due) the point probed; a count
+    // that wraps to 0 moves it without shifting the probe.
+    const bool plain = (u->gait == unit_gait_walking) & (frame <= 7) & ((shift_steps == 0) == due);
+    int sx, sy;
+    shift_of(*u, f, sx, sy);
+    const int x1 = static_cast<std::int16_t>(u->x + (due ? sx : 0));
+    const int y1 = static_cast<std::int16_t>(u->y + (due ? sy : 0));
+    const int right = map_width_px - 16, bottom = map_height_px - 16;
+    // A move is at most 2 pixels: a unit this far inside the edges turns at
+    // none of them.
+    const bool inside = (x1 >= 19) & (x1 < right - 2) & (y1 >= 19) & (y1 < bottom - 2);
+    const std::uint16_t* const cells = map_cells;
+    if (!(plain & inside) || !cells) [[unlikely]] {
+        step_any(f);
+        return;
+    }
+    const auto& move = walk_moves[static_cast<std::size_t>(f)][static_cast<std::size_t>(frame & 7)];
+    const int x2 = static_cast<std::int16_t>(x1 + move[0]);
+    const int y2 = static_cast<std::int16_t>(y1 + move[1]);
+    const int px = static_cast<std::int16_t>(x2 + 8);
+    const int py = static_cast<std::int16_t>(y2 + 15);
+    if (static_cast<unsigned>(px) >= map_width_px || static_cast<unsigned>(py) >= map_height_px) [[unlikely]] {
+        step_any(f);
+        return;
+    }
+    const int cx = px >> 4, cy = py >> 4;
+    const std::int32_t index = map_row_offsets[cy] + cx;
+    const std::uint16_t tile = cells[index];
+    if (!passable(tile) || tile == 20) [[unlikely]] {
+        step_any(f);
+        return;
+    }
+    u->x = static_cast<std::int16_t>(x2);
+    u->y = static_cast<std::int16_t>(y2);
+    u->frame = static_cast<std::uint8_t>((frame + 1) & 7);
+    u->counter = 0;
+    u->shift_steps = shift_steps;
+    map_probe_x = static_cast<std::int16_t>(px);
+    map_probe_y = static_cast<std::int16_t>(py);
+    map_probe_cell_x = static_cast<std::int16_t>(cx);
+    map_probe_cell_y = static_cast<std::int16_t>(cy);
+    map_probe_sub_x = static_cast<std::int16_t>(px & 15);
+    map_probe_sub_y = static_cast<std::int16_t>(py & 15);
+    map_probe_cell_index = index;
+    map_probe_tile = tile;
 }
 
 void step_up() { step(0); }

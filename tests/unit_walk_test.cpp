@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "creatures/unit_state.h"
 #include "support/unit_world.h"
 #include "things/thing_spawn.h"
@@ -221,6 +224,125 @@ TEST_F(Walking, CliffsAndStructuresUnderTheFoot) {
     u.facing = 1;
     unit_walk_step();
     EXPECT_EQ(u.state, 31);
+}
+
+// The walking step as the rules give it, for the test below: the sideways
+// shift, the probe ahead of the foot (plain ground 20 trodden to 21), the
+// turn away from the side edges, the move, the turn round at the edge ahead,
+// the frame.
+struct StepSeen {
+    UnitRecord u;
+    std::int16_t probe_x, probe_y, cell_x, cell_y, sub_x, sub_y;
+    std::int32_t index;
+    std::uint16_t tile;
+    bool on_map;
+};
+
+StepSeen walking_step_by_the_rules(UnitRecord u, TestMap& map) {
+    constexpr int dx[4] = {0, 1, 0, -1}, dy[4] = {-1, 0, 1, 0};
+    const int f = u.facing & 3;
+    const int s = unit_step_dx[static_cast<std::size_t>(f)][u.frame & 7];
+    const std::uint8_t counted = static_cast<std::uint8_t>(u.shift_steps + 1);
+    const bool due = counted == (u.shift_period & 0x7F);
+    u.shift_steps = due ? 0 : counted;
+    const int sign = u.shift_sign < 0 ? -1 : 1;
+    const int sx = f % 2 == 0 ? sign : 0, sy = f % 2 == 1 ? -sign : 0;
+    StepSeen seen{};
+    seen.probe_x = static_cast<std::int16_t>(u.x + 8 + dx[f] * s + (due ? sx : 0));
+    seen.probe_y = static_cast<std::int16_t>(u.y + 15 + dy[f] * s + (due ? sy : 0));
+    const int w = map_width_px, h = map_height_px;
+    if (seen.probe_x >= 0 && seen.probe_x < w && seen.probe_y >= 0 && seen.probe_y < h) {
+        seen.cell_x = static_cast<std::int16_t>(seen.probe_x / 16);
+        seen.cell_y = static_cast<std::int16_t>(seen.probe_y / 16);
+        seen.sub_x = static_cast<std::int16_t>(seen.probe_x % 16);
+        seen.sub_y = static_cast<std::int16_t>(seen.probe_y % 16);
+        seen.index = map.index(seen.cell_x, seen.cell_y);
+        seen.on_map = true;
+        seen.tile = map.at(seen.cell_x, seen.cell_y);
+        if (u.shift_steps == 0) {
+            u.x = static_cast<std::int16_t>(u.x + sx);
+            u.y = static_cast<std::int16_t>(u.y + sy);
+        }
+        const int right = w - 16, bottom = h - 16;
+        if (f % 2 == 0 && u.x < 17) u.facing = 1;
+        if (f % 2 == 0 && u.x >= right) u.facing = 3;
+        if (f % 2 == 1 && u.y < 17) u.facing = 2;
+        if (f % 2 == 1 && u.y >= bottom) u.facing = 0;
+        u.x = static_cast<std::int16_t>(u.x + dx[f] * s);
+        u.y = static_cast<std::int16_t>(u.y + dy[f] * s);
+        if ((f == 0 && u.y < 17) || (f == 1 && u.x >= right) || (f == 2 && u.y >= bottom) || (f == 3 && u.x < 16))
+            u.facing = static_cast<std::uint8_t>((f + 2) % 4);
+    }
+    u.counter = 0;
+    if (u.frame <= 7) u.frame = static_cast<std::uint8_t>((u.frame + 1) % 8);
+    seen.u = u;
+    return seen;
+}
+
+TEST_F(Walking, AStepNearAndAwayFromTheEdgesMovesTurnsAndProbesAsTheRulesSay) {
+    // Every facing, at and about each edge's turning band and off the map's
+    // far side, with the shift due, not due, or brought by the count's wrap,
+    // both shift signs, walking frames and one past the walk; a trodden tile.
+    const int right = map_width_px - 16, bottom = map_height_px - 16;
+    std::vector<int> xs{0, 1, 200, right + 14, right + 15}, ys{0, 1, 150, bottom + 14, bottom + 15};
+    for (int d = -4; d <= 6; ++d) {
+        for (int edge : {16, 17, 19}) xs.push_back(edge + d), ys.push_back(edge + d);
+        xs.push_back(right + d);
+        xs.push_back(right - 2 + d);
+        ys.push_back(bottom + d);
+        ys.push_back(bottom - 2 + d);
+    }
+    struct Shift {
+        std::uint8_t steps, period;
+    };
+    const Shift shifts[] = {{0, 9}, {8, 9}, {255, 0}, {255, 0x85}, {3, 0x84}};
+    // Plain ground 20 where the middle place's foot steps.
+    world.map.at(12, 10) = world.map.at(13, 10) = 20;
+    // Each axis's bands with the other axis inside, at its low band and at its high one.
+    std::vector<std::pair<int, int>> places;
+    for (int x : xs)
+        for (int y : {150, 17, bottom}) places.emplace_back(x, y);
+    for (int y : ys)
+        for (int x : {200, 17, right}) places.emplace_back(x, y);
+    for (int f = 0; f < 4; ++f)
+        for (const auto& [x, y] : places)
+            for (const Shift& sh : shifts)
+                for (std::int8_t sign : {std::int8_t{-3}, std::int8_t{5}})
+                    for (std::uint8_t frame : {0, 7, 9}) {
+                        UnitRecord& u = walker(0, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
+                        u.facing = static_cast<std::uint8_t>(f);
+                        u.frame = frame;
+                        u.counter = 5;
+                        u.shift_steps = sh.steps;
+                        u.shift_period = sh.period;
+                        u.shift_sign = sign;
+                        const StepSeen want = walking_step_by_the_rules(u, world.map);
+                        map_probe_tile = 0xFFFF;
+                        unit_current = &u;
+                        unit_walk_dirs[static_cast<std::size_t>(f)]();
+                        const auto at = ::testing::Message() << "facing " << f << " at " << x << "," << y
+                                                             << " count " << int{sh.steps} << " period "
+                                                             << int{sh.period} << " sign " << int{sign}
+                                                             << " frame " << int{frame};
+                        ASSERT_EQ(std::memcmp(&u, &want.u, sizeof u), 0) << at;
+                        ASSERT_EQ(map_probe_x, want.probe_x) << at;
+                        ASSERT_EQ(map_probe_y, want.probe_y) << at;
+                        if (!want.on_map) {
+                            ASSERT_EQ(map_probe_tile, 0xFFFF) << at;
+                        } else {
+                            ASSERT_EQ(map_probe_cell_x, want.cell_x) << at;
+                            ASSERT_EQ(map_probe_cell_y, want.cell_y) << at;
+                            ASSERT_EQ(map_probe_sub_x, want.sub_x) << at;
+                            ASSERT_EQ(map_probe_sub_y, want.sub_y) << at;
+                            ASSERT_EQ(map_probe_cell_index, want.index) << at;
+                            ASSERT_EQ(map_probe_tile, want.tile) << at;
+                        }
+                        if (want.tile == 20) {
+                            ASSERT_EQ(world.map.at(want.cell_x, want.cell_y), 21) << at;
+                            world.map.at(want.cell_x, want.cell_y) = 20;
+                        }
+                        unit_remove_current();
+                    }
 }
 
 }  // namespace
