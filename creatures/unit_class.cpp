@@ -86,13 +86,13 @@ bool unit_period_test(int margin) {
 
 void unit_breeder_tick() { unit_walk_step(); }
 
-void unit_builder_tick() {
-    UnitRecord* u = unit_current;
-    unit_walk_step();
-    if (unit_dying || u->team >= 4) return;
-    const std::size_t t = u->team;
+namespace {
+
+// A builder of team t by its team's set flag with the price in hand: in the
+// flag's reach it builds there. Out of line: nearly every builder's tick
+// ends before it.
+[[gnu::noinline]] void builder_at_flag(UnitRecord* u, std::size_t t) {
     MapLureFlag& flag = map_lure_flags[t];
-    if (level_settings.challenge() == 1 || !flag.set || stats_value_b[t] < unit_building_price) return;
     set_rect(flag.x - 8, flag.y - 8, flag.x + 24, flag.y + 24);
     map_unit_in_rect(*u);
     if (!map_query_hit) return;
@@ -108,6 +108,18 @@ void unit_builder_tick() {
         lure_remove(0, fx, fy, u->team, u->team);
         flag.set = 0;
     }
+}
+
+}  // namespace
+
+void unit_builder_tick() {
+    UnitRecord* u = unit_current;
+    unit_walk_step();
+    if (unit_dying || u->team >= 4) return;
+    const std::size_t t = u->team;
+    const MapLureFlag& flag = map_lure_flags[t];
+    if (level_settings.challenge() == 1 || !flag.set || stats_value_b[t] < unit_building_price) return;
+    builder_at_flag(u, t);
 }
 
 void unit_scientist_tick() {

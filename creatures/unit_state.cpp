@@ -318,16 +318,9 @@ const std::array<UnitHandler, 51> unit_state_handlers{
 
 // ---------------------------------------------------------------- dispatch
 
-void unit_step() {
-    unit_dying = 0;
-    UnitRecord* u = unit_current;
-    if (!u) return;
-    if (u->state >= unit_state_count) u->state = static_cast<std::uint8_t>(unit_class_of(*u) & 3);
-    unit_index_step_begin(*u);
-    if (sim_step_due || u->state == 29) unit_state_handlers[u->state]();
-    unit_current = u;
-    unit_index_step_end();
-    if (u->team == unit_team_updating || (unit_dying && !unit_team_move_when_dying)) return;
+void unit_step() { unit_step_inline(); }
+
+void unit_step_change_team(UnitRecord* u) {
     // A team without an array (no such player in the level) takes nobody.
     UnitRecord* slot = nullptr;
     if (u->team < unit_team_count && u->team < level_player_count && unit_arrays[u->team]) {

@@ -7,15 +7,13 @@
 #include <array>
 #include <cstdint>
 
-struct UnitRecord;
+#include "creatures/unit.h"
+#include "creatures/unit_index.h"
+#include "world/tick.h"
 
 // The team whose array the unit pass walks.
 extern std::uint8_t unit_team_updating;
 
-// Runs unit_current's state handler (on frames with a simulation step, and
-// every frame for a unit held by a single-player hand), then moves the unit to
-// another team's array when its team byte changed.
-void unit_step();
 
 // The transition matrix: for each current state, bit n is set when the unit
 // may enter state n from it.
@@ -25,6 +23,31 @@ bool unit_state_allowed(std::uint8_t from, std::uint8_t to);
 using UnitHandler = void (*)();
 // Tick handlers by state.
 extern const std::array<UnitHandler, 51> unit_state_handlers;
+
+// Edition forms (the single-player edition's own forms take these places):
+// whether a unit that dies in its step still changes team arrays.
+constexpr bool unit_team_move_when_dying = false;
+
+// Runs unit_current's state handler (on frames with a simulation step, and
+// every frame for a unit held by a single-player hand), then moves the unit to
+// another team's array when its team byte changed.
+void unit_step();
+// The end of unit_step for a unit whose team byte changed: it moves into its
+// new team's array.
+void unit_step_change_team(UnitRecord* u);
+// unit_step itself, inline for the unit pass: one call a unit, its handler's.
+inline void unit_step_inline() {
+    unit_dying = 0;
+    UnitRecord* u = unit_current;
+    if (!u) return;
+    if (u->state >= unit_state_count) u->state = static_cast<std::uint8_t>(unit_class_of(*u) & 3);
+    unit_index_step_begin(*u);
+    if (sim_step_due || u->state == 29) unit_state_handlers[u->state]();
+    unit_current = u;
+    unit_index_step_end();
+    if (u->team == unit_team_updating || (unit_dying && !unit_team_move_when_dying)) return;
+    unit_step_change_team(u);
+}
 
 // Full health by class.
 constexpr std::array<std::int8_t, 4> unit_class_health{10, 10, 10, 10};
@@ -90,10 +113,6 @@ void unit_enter_ejected();
 // every other team, then over the puncher's own, the first unit but the
 // puncher within 4 rows and 5..13 columns that may be punched. Null when none.
 UnitRecord* unit_find_punch_target(const UnitRecord& puncher);
-
-// Edition forms (the single-player edition's own forms take these places):
-// whether a unit that dies in its step still changes team arrays.
-constexpr bool unit_team_move_when_dying = false;
 
 // Carried off (37, sound 141) and struck down (38, lying 100 ticks, sound
 // 142), each only when the matrix allows it.

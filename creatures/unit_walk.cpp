@@ -1,5 +1,6 @@
 #include "creatures/unit_walk.h"
 
+
 #include "creatures/building.h"
 #include "creatures/building_occupancy.h"
 #include "creatures/lure.h"
@@ -214,37 +215,34 @@ constexpr auto walk_moves = [] {
 // a frame past the walk, a shift the count's wrap brings, the edge bands, a
 // tile that is not plain ground 0..39 but 20, or 94..179) goes to step_any
 // before anything is written.
-[[gnu::always_inline]] inline void step(int f) {
-    UnitRecord* u = unit_current;
+[[gnu::always_inline]] inline void step(UnitRecord* u, int f) {
     const int frame = u->frame;
     const std::uint8_t counted = static_cast<std::uint8_t>(u->shift_steps + 1);
     const bool due = counted == (u->shift_period & 0x7F);
     const std::uint8_t shift_steps = due ? 0 : counted;
     // The shift both moves the unit and (when due) the point probed; a count
-    // that wraps to 0 moves it without shifting the probe.
-    const bool plain = (u->gait == unit_gait_walking) & (frame <= 7) & ((shift_steps == 0) == due);
+    // that wraps to 0 moves it without shifting the probe. Each test below is
+    // a branch of its own: they nearly never fail.
+    if (u->gait != unit_gait_walking || frame > 7 || (shift_steps == 0) != due) [[unlikely]] {
+        step_any(f);
+        return;
+    }
     int sx, sy;
     shift_of(*u, f, sx, sy);
     const int x1 = static_cast<std::int16_t>(u->x + (due ? sx : 0));
     const int y1 = static_cast<std::int16_t>(u->y + (due ? sy : 0));
-    const int right = map_width_px - 16, bottom = map_height_px - 16;
     // A move is at most 2 pixels: a unit this far inside the edges turns at
-    // none of them.
-    const bool inside = (x1 >= 19) & (x1 < right - 2) & (y1 >= 19) & (y1 < bottom - 2);
+    // none of them, and the point it probes (8 right of and 15 below its
+    // moved corner) lies on the map, with no 16-bit wrap on the way.
     const std::uint16_t* const cells = map_cells;
-    if (!(plain & inside) || !cells) [[unlikely]] {
+    if (static_cast<unsigned>(x1 - 19) > 32680u || static_cast<unsigned>(y1 - 19) > 32680u ||
+        x1 >= map_width_px - 18 || y1 >= map_height_px - 18 || !cells) [[unlikely]] {
         step_any(f);
         return;
     }
     const auto& move = walk_moves[static_cast<std::size_t>(f)][static_cast<std::size_t>(frame & 7)];
-    const int x2 = static_cast<std::int16_t>(x1 + move[0]);
-    const int y2 = static_cast<std::int16_t>(y1 + move[1]);
-    const int px = static_cast<std::int16_t>(x2 + 8);
-    const int py = static_cast<std::int16_t>(y2 + 15);
-    if (static_cast<unsigned>(px) >= map_width_px || static_cast<unsigned>(py) >= map_height_px) [[unlikely]] {
-        step_any(f);
-        return;
-    }
+    const int x2 = x1 + move[0], y2 = y1 + move[1];
+    const int px = x2 + 8, py = y2 + 15;
     const int cx = px >> 4, cy = py >> 4;
     const std::int32_t index = map_row_offsets[cy] + cx;
     const std::uint16_t tile = cells[index];
@@ -267,10 +265,10 @@ constexpr auto walk_moves = [] {
     map_probe_tile = tile;
 }
 
-void step_up() { step(0); }
-void step_right() { step(1); }
-void step_down() { step(2); }
-void step_left() { step(3); }
+void step_up() { step(unit_current, 0); }
+void step_right() { step(unit_current, 1); }
+void step_down() { step(unit_current, 2); }
+void step_left() { step(unit_current, 3); }
 
 // Idle: what lies under the foot.
 void foot_check() {
@@ -301,15 +299,18 @@ void foot_check() {
     u->target_y = cy;
 }
 
+// Only a foot at sub-cell (5..7, 8..10) can level: the probe is made for
+// those alone. The foot is tested first, in one branch, since it fails for
+// most units and does not depend on the team.
+bool levelling_foot(const UnitRecord& u) {
+    const unsigned fx = static_cast<unsigned>((u.x + 8) & 15) - 5u;
+    const unsigned fy = static_cast<unsigned>((u.y + 15) & 15) - 8u;
+    return (fx <= 2u) & (fy <= 2u);
+}
+
 void levelling_check() {
     UnitRecord* u = unit_current;
-    // Only a foot at sub-cell (5..7, 8..10) can level: the probe is made for
-    // those alone. The foot is tested first, in one branch, since it fails
-    // for most units and does not depend on the team.
-    const unsigned fx = static_cast<unsigned>((u->x + 8) & 15) - 5u;
-    const unsigned fy = static_cast<unsigned>((u->y + 15) & 15) - 8u;
-    if ((fx > 2u) | (fy > 2u)) return;
-    levelling_at_foot(u);
+    if (levelling_foot(*u)) levelling_at_foot(u);
 }
 
 // Resting comes once every 512 ticks. The network edition's tick may skip
@@ -368,18 +369,24 @@ bool resting_window() {
 
 namespace {
 
-// A round's start: the levelling test, then a step on while the walk's
+// A round's start after its levelling test: a step on while the walk's
 // countdown lasts. True when the round ends there.
-[[gnu::always_inline]] inline bool round_start(UnitRecord* u) {
-    levelling_check();
+[[gnu::always_inline]] inline bool round_on(UnitRecord* u) {
     if (u->state >= 4) return true;
     --u->walk_countdown;
     if (u->walk_countdown > 0) {
         // unit_walk_dirs[facing], called straight.
-        step(u->facing & 3);
+        step(u, u->facing & 3);
         return true;
     }
     return false;
+}
+
+// A round's start: the levelling test, then a step on while the walk's
+// countdown lasts. True when the round ends there.
+[[gnu::always_inline]] inline bool round_start(UnitRecord* u) {
+    levelling_check();
+    return round_on(u);
 }
 
 // The rest of a round whose countdown ran out (resting, the wall, idling or a
@@ -403,6 +410,13 @@ namespace {
     }
 }
 
+// The first round of a unit whose foot may level: out of line, so that the
+// round of every other unit makes no call but a tail call.
+[[gnu::noinline]] void walk_step_levelling(UnitRecord* u) {
+    levelling_at_foot(u);
+    if (!round_on(u)) walk_rounds(u);
+}
+
 }  // namespace
 
 void unit_walk_step() {
@@ -410,7 +424,11 @@ void unit_walk_step() {
     if (!u || !sim_step_due) return;
     // The first round, which for nearly every unit is a step on: the rest
     // goes to walk_rounds.
-    if (!round_start(u)) walk_rounds(u);
+    if (levelling_foot(*u)) [[unlikely]] {
+        walk_step_levelling(u);
+        return;
+    }
+    if (!round_on(u)) walk_rounds(u);
 }
 
 void unit_choose_walk() {

@@ -164,25 +164,24 @@ void step_team_units(std::size_t tt, PerUnit per_unit) {
     // The class counts are kept here and written once: nothing reads them
     // before the pass ends.
     std::array<int, stats_classes> counts{};
-    std::int32_t i = 0;
-    while (units && units[i].x != level_free_marker) {
-        // The pass keeps its own record: a handler may point unit_current
-        // at another unit.
-        UnitRecord* self = &units[i];
+    // The pass keeps its own record: a handler may point unit_current at
+    // another unit.
+    UnitRecord* self = units;
+    while (units && self->x != level_free_marker) {
         unit_current = self;
-        unit_step();
+        unit_step_inline();
         unit_current = self;
         const int k = per_unit(*self);
         if (unit_dying) {
             unit_remove_current();
         } else {
             ++counts[static_cast<std::size_t>(k)];
-            ++i;
+            ++self;
         }
     }
     for (std::size_t c = 0; c < stats_classes; ++c)
         stats_class_units[tt][c] = static_cast<std::uint16_t>(stats_class_units[tt][c] + counts[c]);
-    game_team_unit_count[tt] = i;
+    game_team_unit_count[tt] = static_cast<std::int32_t>(self - units);
 }
 
 }  // namespace
