@@ -827,6 +827,14 @@ bool unit_index_active() { return active; }
 void unit_index_step_begin_active(const UnitRecord& u) {
     if (!active) return;
     UnitIndexStep& s = unit_index_step;
+    if (resync && !pending_overflow) {
+        // Before the pass's first question nothing is followed (every slot
+        // is looked at then); the question finds the unit's slot.
+        pending.clear();
+        s = {&u, place_of(u), false};
+        stepping_team = -1;
+        return;
+    }
     s = {};
     stepping_team = -1;
     // Units touched since the last step are followed now.
@@ -846,6 +854,13 @@ void unit_index_step_begin_active(const UnitRecord& u) {
 
 void unit_index_step_end_active() {
     if (!active) return;
+    if (resync && !pending_overflow) {
+        // Nothing was followed in the step (see the begin).
+        pending.clear();
+        unit_index_step = {};
+        stepping_team = -1;
+        return;
+    }
     leave_quiet();
     follow_touched();
     pending.clear();
