@@ -291,9 +291,14 @@ void soldier_shoot(UnitRecord* u) {
 // Siege: a soldier near the building its team's marker names heads for the
 // door, or throws when it faces it from close by.
 void soldier_siege(UnitRecord* u) {
+    // The soldier's own countdown first: the marker's tests have no effect.
+    if (u->walk_countdown < 1 || u->walk_countdown > 19) {
+        unit_walk_step();
+        return;
+    }
     const Thing* marker = marker_in_building_mode(u->team);
     Building* b = marker ? marked_building(*marker) : nullptr;
-    if (!b || u->walk_countdown < 1 || u->walk_countdown > 19) {
+    if (!b) {
         unit_walk_step();
         return;
     }
