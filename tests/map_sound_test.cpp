@@ -29,7 +29,7 @@ protected:
         control_local_player = 1;
         map_width_px = 640;
         map_height_px = 480;
-        sfx_init();
+        sound_start_afresh();
         ASSERT_EQ(sfx_unavailable, 0);
     }
     void TearDown() override {

@@ -70,7 +70,7 @@ protected:
     void SetUp() override {
         data_locate();
         reset_world();
-        sfx_init();
+        sound_start_afresh();
         ASSERT_EQ(sfx_unavailable, 0);
         host_sound_clear_calls();
     }
@@ -408,7 +408,7 @@ TEST(SfxStart, NoDeviceMeansNoSoundForTheRun) {
     for (const char* step : steps) {
         sfx_unavailable = 0;
         host_sound_refuse_next(step);
-        sfx_init();
+        sound_start_afresh();
         EXPECT_EQ(sfx_unavailable, 1) << step;
         EXPECT_EQ(sfx_enabled, 0) << step;
         EXPECT_FALSE(host_sound_is_open()) << step;
@@ -443,7 +443,7 @@ TEST(SfxStart, ShortTableIsPaddedAndNamesEndInTheirField) {
     ScopedPool pool;
     data_locate();
     reset_world();
-    sfx_init();
+    sound_start_afresh();
     ASSERT_EQ(sfx_unavailable, 0);
     EXPECT_NE(sfx_table[0].buffer, nullptr);
     EXPECT_EQ(sfx_table[0].state, 1);

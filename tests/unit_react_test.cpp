@@ -43,7 +43,7 @@ protected:
         sfx_volume = sfx_volume_max;
         session_in_level = 0;
         control_local_player = 0;
-        sfx_init();
+        sound_start_afresh();
         ASSERT_EQ(sfx_unavailable, 0);
         host_sound_clear_calls();
         weather_countdown = -1;

@@ -35,6 +35,7 @@ struct MainWindow {
         key_queue_clear();
         win_ready = 1;
         win_app_active = 1;
+        win_inactive_idle = nullptr;
         win_mouse_left = win_mouse_right = win_mouse_right_latch = 0;
         session_in_level = 0;
         game_running = 1;
@@ -148,6 +149,7 @@ TEST(Win, PumpStandsStillWhileInactiveUntilTheApplicationComesBack) {
     m.send(host_msg_activate_app, 0);
     ASSERT_EQ(win_app_active, 0);
     EXPECT_EQ(dd_display_left, 1);
+    host_clock_reset();  // on a vertical blank, whatever the tests before waited
     const std::uint64_t start = host_clock_micros();
     // Activation arrives from the script at vertical blank 30 from the start.
     host_script_load_text("input " + std::to_string(start / 16667 + 30) + " activate 1\n");

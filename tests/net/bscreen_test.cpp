@@ -62,7 +62,7 @@ struct BuildingScreen : ::testing::Test {
         game_tick_count = 0;
         sfx_unavailable = 0;
         sfx_enabled = 0;
-        sfx_init();
+        sound_start_afresh();
         const std::vector<std::uint8_t> l = disc_layout_table(LayoutTable::hsize, 1);
         ASSERT_EQ(bscreen_parse_layout(l.data(), l.size(), 160, 416), nullptr);
         bscreen_tokens_alloc();

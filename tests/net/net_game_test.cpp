@@ -15,6 +15,7 @@
 #include "network/turn.h"
 #include "platform/bytes.h"
 #include "platform/rng.h"
+#include "platform/win.h"
 #include "support/test_support.h"
 #include "world/level.h"
 #include "world/session.h"
@@ -91,6 +92,7 @@ protected:
         net_dropped = 0;
         net_key = 0x1234;
         game_tick_count = 0;
+        game_frame_counter = 0;  // stamped into the orders
         turn_period = 1;
         net_tables_init();
         turn_init();
@@ -101,6 +103,7 @@ protected:
     void TearDown() override {
         cmd_executors.fill(nullptr);
         turn_free();
+        win_inactive_idle = nullptr;  // set by the tables' start for this transport
         host_net_hub_free(hub);
         net_directplay = nullptr;
         net_own_id = 0;

@@ -12,6 +12,8 @@ ScopedDisplay::ScopedDisplay(HostWindow* window) {
     pal_save_system_palette();
     pal_current = palette.data();
     dd_display_mode = 2;
+    // The host's screen as that mode leaves it, whatever a test before set.
+    host_window_set_screen_size(640, 480);
     dd_display_left = 1;
     dd_object_create();
     gfx_screen = gfx_image_create(640, 480, 8, nullptr);

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/pool.h"
+#include "platform/sfx.h"
 
 namespace fs = std::filesystem;
 
@@ -96,3 +97,9 @@ public:
 }  // namespace
 
 ::testing::Matcher<const std::string&> no_fatal_error() { return ::testing::MakeMatcher(new NoFatalError); }
+
+void sound_start_afresh() {
+    sfx_unavailable = 0;
+    sfx_shutdown();
+    sfx_init();
+}

@@ -40,6 +40,11 @@ std::vector<std::uint8_t> read_file(const std::filesystem::path& p);
 std::string read_text(const std::filesystem::path& p);
 
 // A pool for the test's lifetime.
+// Starts the sound engine as a program's first start would. A test before may
+// have left it running (every level start turns it on), and a second start of
+// a running engine keeps what it has.
+void sound_start_afresh();
+
 class ScopedPool {
 public:
     explicit ScopedPool(std::uint32_t size = 1 << 20, std::uint16_t rows = 256);
