@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstdarg>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -11,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <unordered_set>
 
 #include "host/host.h"
 #include "host/host_clock.h"
@@ -57,16 +57,52 @@ HostSoundSource music_source = nullptr;
 
 constexpr std::size_t call_log_limit = 1 << 16;
 
-void record(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-void record(const char* fmt, ...) {
+// The headless call log. A call is kept as its format and arguments and written
+// out as text only when the log is read: the game's passes make many calls a
+// tick and the log is read by tests alone. The log holds at most
+// call_log_limit lines: the oldest half goes when it is full. Lines already
+// written out (call_log) come before the calls still kept unwritten (pending).
+struct LoggedCall {
+    const char* format = nullptr;  // a literal: %d, %u and %s conversions only
+    std::array<std::intptr_t, 5> args{};
+};
+std::vector<LoggedCall> pending;
+
+inline std::intptr_t logged_arg(int v) { return v; }
+inline std::intptr_t logged_arg(unsigned v) { return static_cast<std::intptr_t>(v); }
+inline std::intptr_t logged_arg(const char* v) { return reinterpret_cast<std::intptr_t>(v); }
+
+template <typename... Args>
+void record(const char* format, Args... args) {
+    static_assert(sizeof...(Args) <= 5);
     if (!host_headless()) return;
-    char line[160];
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(line, sizeof line, fmt, ap);
-    va_end(ap);
-    if (call_log.size() >= call_log_limit) call_log.erase(call_log.begin(), call_log.begin() + call_log_limit / 2);
-    call_log.emplace_back(line);
+    if (call_log.size() + pending.size() >= call_log_limit) {
+        const std::size_t drop = call_log_limit / 2;
+        const std::size_t from_lines = std::min(drop, call_log.size());
+        call_log.erase(call_log.begin(), call_log.begin() + static_cast<std::ptrdiff_t>(from_lines));
+        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(drop - from_lines));
+    }
+    pending.push_back(LoggedCall{format, {logged_arg(args)...}});
+}
+
+// The line a kept call stands for, as printf would write it.
+std::string logged_line(const LoggedCall& call) {
+    std::string line;
+    std::size_t next = 0;
+    for (const char* p = call.format; *p; ++p) {
+        if (*p != '%' || !p[1]) {
+            line += *p;
+            continue;
+        }
+        const std::intptr_t arg = next < call.args.size() ? call.args[next] : 0;
+        switch (*++p) {
+        case 'd': line += std::to_string(static_cast<int>(arg)); ++next; break;
+        case 'u': line += std::to_string(static_cast<unsigned>(arg)); ++next; break;
+        case 's': line += reinterpret_cast<const char*>(arg); ++next; break;
+        default: line += '%'; line += *p; break;
+        }
+    }
+    return line;
 }
 
 bool refused(const char* call) {
@@ -79,7 +115,9 @@ bool refused(const char* call) {
     return false;
 }
 
-bool live(const HostSoundBuffer* b) { return b && std::find(buffers.begin(), buffers.end(), b) != buffers.end(); }
+std::unordered_set<const HostSoundBuffer*> live_buffers;  // the same buffers, to look up
+
+bool live(const HostSoundBuffer* b) { return b && live_buffers.count(b) != 0; }
 
 float db_gain(std::int32_t hundredths) {
     if (hundredths <= host_sound_volume_min) return 0.0f;
@@ -245,12 +283,14 @@ HostSoundBuffer* new_buffer() {
     auto* b = new HostSoundBuffer;
     b->id = next_id++;
     buffers.push_back(b);
+    live_buffers.insert(b);
     return b;
 }
 
 void destroy(HostSoundBuffer* b) {
     voice_end(b);
     buffers.erase(std::find(buffers.begin(), buffers.end(), b));
+    live_buffers.erase(b);
     delete b;
 }
 
@@ -491,6 +531,8 @@ int host_sound_set_volume(HostSoundBuffer* buffer, std::int32_t volume) {
     if (!live(buffer)) return host_sound_failed;
     record("volume %d %d", buffer->id, volume);
     if (volume < host_sound_volume_min || volume > host_sound_volume_max) return host_sound_failed;
+    // The gains follow from the volume and pan alone.
+    if (buffer->volume == volume) return host_sound_ok;
     buffer->volume = volume;
     update_gains(buffer);
     return host_sound_ok;
@@ -501,6 +543,7 @@ int host_sound_set_pan(HostSoundBuffer* buffer, std::int32_t pan) {
     if (!live(buffer)) return host_sound_failed;
     record("pan %d %d", buffer->id, pan);
     if (pan < host_sound_pan_left || pan > host_sound_pan_right) return host_sound_failed;
+    if (buffer->pan == pan) return host_sound_ok;
     buffer->pan = pan;
     update_gains(buffer);
     return host_sound_ok;
@@ -555,11 +598,17 @@ void host_sound_mix(std::int16_t* out, std::size_t frames) {
 
 int host_sound_buffer_id(const HostSoundBuffer* buffer) { return buffer ? buffer->id : 0; }
 
-const std::vector<std::string>& host_sound_calls() { return call_log; }
+const std::vector<std::string>& host_sound_calls() {
+    std::lock_guard<std::recursive_mutex> lock(sound_mutex);
+    for (const LoggedCall& call : pending) call_log.push_back(logged_line(call));
+    pending.clear();
+    return call_log;
+}
 
 void host_sound_clear_calls() {
     std::lock_guard<std::recursive_mutex> lock(sound_mutex);
     call_log.clear();
+    pending.clear();
 }
 
 void host_sound_refuse_next(const char* call) {

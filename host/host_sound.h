@@ -112,7 +112,8 @@ int host_sound_buffer_id(const HostSoundBuffer* buffer);
 // Every call so far, in order, one line each, e.g. "create 3 22050 16 1 4410",
 // "duplicate 3 4", "volume 4 -32", "pan 4 1000", "play 4 loop", "stop 4",
 // "frequency 4 11025", "status 4 1", "restore 4", "write 3 0 4410",
-// "release 4".
+// "release 4". The log keeps the newest 65,536 lines at most: when full, its
+// oldest half goes.
 const std::vector<std::string>& host_sound_calls();
 void host_sound_clear_calls();
 // Makes the next call named call ("open", "exclusive", "primary", "play",

@@ -135,6 +135,68 @@ TEST(HostSound, ResamplingInterpolatesBetweenSamples) {
     EXPECT_EQ(out[4], 4096);
 }
 
+TEST(HostSound, TheCallLogReadsEveryCallAsWrittenAndKeepsItsNewestLines) {
+    host_sound_clear_calls();
+    {
+        Device device;
+        HostSoundBuffer* b = nullptr;
+        ASSERT_EQ(host_sound_create({2, 22050, 16}, 400, &b), host_sound_ok);
+        const int id = host_sound_buffer_id(b);
+        HostSoundBuffer* dup = nullptr;
+        ASSERT_EQ(host_sound_duplicate(b, &dup), host_sound_ok);
+        const int d = host_sound_buffer_id(dup);
+        host_sound_set_volume(dup, -2500);
+        host_sound_set_volume(dup, -2500);
+        host_sound_set_pan(dup, -10000);
+        host_sound_set_frequency(dup, 4000000000u);
+        host_sound_play(dup, true);
+        host_sound_play(dup, false);
+        std::uint32_t s = 0;
+        host_sound_status(dup, &s);
+        host_sound_release(dup);
+        host_sound_duplicate(dup, &dup);
+        const std::vector<std::string> expected{
+            "open",
+            "create " + std::to_string(id) + " 22050 16 2 400",
+            "duplicate " + std::to_string(id) + " " + std::to_string(d),
+            "volume " + std::to_string(d) + " -2500",
+            "volume " + std::to_string(d) + " -2500",
+            "pan " + std::to_string(d) + " -10000",
+            "frequency " + std::to_string(d) + " 4000000000",
+            "play " + std::to_string(d) + " loop",
+            "play " + std::to_string(d),
+            "status " + std::to_string(d) + " 1",
+            "release " + std::to_string(d),
+            "duplicate 0 failed",
+        };
+        EXPECT_EQ(host_sound_calls(), expected);
+        // Read again, the log goes on from where it was.
+        host_sound_stop(b);
+        EXPECT_EQ(host_sound_calls().size(), expected.size() + 1);
+        EXPECT_EQ(host_sound_calls().back(), "stop " + std::to_string(id));
+    }
+
+    // Past 65,536 lines the oldest half goes, whether or not the log was read
+    // in between.
+    for (const int read_at : {-1, 1000, 40000, 65535}) {
+        host_sound_clear_calls();
+        Device device;
+        HostSoundBuffer* b = constant(10, 0x80);
+        const int id = host_sound_buffer_id(b);
+        std::vector<std::string> model{"open", "create " + std::to_string(id) + " 44100 8 1 10",
+                                       "write " + std::to_string(id) + " 0 10"};
+        for (std::uint32_t f = 0; f < 70000; ++f) {
+            host_sound_set_frequency(b, f);
+            if (model.size() >= 65536) model.erase(model.begin(), model.begin() + 32768);
+            model.push_back("frequency " + std::to_string(id) + " " + std::to_string(f));
+            if (static_cast<int>(f) == read_at) {
+                EXPECT_EQ(host_sound_calls().size(), model.size());
+            }
+        }
+        EXPECT_EQ(host_sound_calls(), model) << read_at;
+    }
+}
+
 // The sdl backend on SDL's dummy audio driver, which runs the device callback
 // in real time; a driver that does not exist gives the no-driver result.
 TEST(HostSoundDeathTest, SdlMixesOnTheDeviceCallbackAndReportsAMissingDevice) {
