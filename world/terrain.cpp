@@ -206,8 +206,51 @@ constexpr std::array<int, 4> terrain_facing_dy{-1, 0, 1, 0};
 
 bool terrain_exit(const TerrainShoreRow& row, int facing) { return facing >= 0 && facing < 4 && row.exits[facing]; }
 
-void terrain_step(int facing) {
-    terrain_step_check();
+// Whether the current unit may step within the shore cell terrain_step_code
+// (terrain_step_ok); one that may not is turned to an exit. Inline in the
+// shore steps, which make it on every step along a shore.
+[[gnu::always_inline]] inline void shore_check() {
+    terrain_step_ok = 0;
+    UnitRecord* u = unit_current;
+    if (!u) return;
+    if (!tile_is_shore(terrain_step_code)) {
+        terrain_step_ok = 1;  // not a shore: nothing holds the step back
+        return;
+    }
+    const TerrainShoreRow& row = terrain_shore_rows[terrain_step_code - tile_shore_first];
+    const bool inside = terrain_step_sub_x >= row.left && terrain_step_sub_x <= row.right &&
+                        terrain_step_sub_y >= row.top && terrain_step_sub_y <= row.bottom;
+    if (inside && u->state != 10) {
+        terrain_step_ok = 1;
+        return;
+    }
+    // The facing may be 4 (no direction), which has no exit.
+    if (terrain_exit(row, u->facing)) {
+        terrain_step_ok = 1;
+        return;
+    }
+    const int start = std::abs(sim_rand() % 4);
+    int facing = -1;
+    for (int k = 0; k < 4 && facing < 0; ++k)
+        if (terrain_exit(row, (start + k) % 4)) facing = (start + k) % 4;
+    if (facing < 0) {
+        if (u->state != 10) unit_enter_stranded();
+        return;
+    }
+    map_probe_x = static_cast<std::int16_t>(u->x + 8);
+    map_probe_y = static_cast<std::int16_t>(u->y + 15);
+    if (map_probe() && tile_is_shore(map_probe_tile)) {
+        const TerrainShoreRow& at = terrain_shore_rows[map_probe_tile - tile_shore_first];
+        if (map_probe_sub_x < at.left) u->x = static_cast<std::int16_t>(u->x + 2);
+        else if (map_probe_sub_y < at.top) u->y = static_cast<std::int16_t>(u->y + 2);
+        else if (map_probe_sub_x > at.right) u->x = static_cast<std::int16_t>(u->x - 2);
+        else if (map_probe_sub_y > at.bottom) u->y = static_cast<std::int16_t>(u->y - 2);
+    }
+    u->facing = static_cast<std::uint8_t>(facing);
+}
+
+[[gnu::always_inline]] inline void terrain_step(int facing) {
+    shore_check();
     UnitRecord* u = unit_current;
     if (!terrain_step_ok || !u) return;
     int len = unit_step_dx[static_cast<std::size_t>(facing)][u->frame & 7];
@@ -249,45 +292,7 @@ void terrain_step(int facing) {
 
 }  // namespace
 
-void terrain_step_check() {
-    terrain_step_ok = 0;
-    UnitRecord* u = unit_current;
-    if (!u) return;
-    if (!tile_is_shore(terrain_step_code)) {
-        terrain_step_ok = 1;  // not a shore: nothing holds the step back
-        return;
-    }
-    const TerrainShoreRow& row = terrain_shore_rows[terrain_step_code - tile_shore_first];
-    const bool inside = terrain_step_sub_x >= row.left && terrain_step_sub_x <= row.right &&
-                        terrain_step_sub_y >= row.top && terrain_step_sub_y <= row.bottom;
-    if (inside && u->state != 10) {
-        terrain_step_ok = 1;
-        return;
-    }
-    // The facing may be 4 (no direction), which has no exit.
-    if (terrain_exit(row, u->facing)) {
-        terrain_step_ok = 1;
-        return;
-    }
-    const int start = std::abs(sim_rand() % 4);
-    int facing = -1;
-    for (int k = 0; k < 4 && facing < 0; ++k)
-        if (terrain_exit(row, (start + k) % 4)) facing = (start + k) % 4;
-    if (facing < 0) {
-        if (u->state != 10) unit_enter_stranded();
-        return;
-    }
-    map_probe_x = static_cast<std::int16_t>(u->x + 8);
-    map_probe_y = static_cast<std::int16_t>(u->y + 15);
-    if (map_probe() && tile_is_shore(map_probe_tile)) {
-        const TerrainShoreRow& at = terrain_shore_rows[map_probe_tile - tile_shore_first];
-        if (map_probe_sub_x < at.left) u->x = static_cast<std::int16_t>(u->x + 2);
-        else if (map_probe_sub_y < at.top) u->y = static_cast<std::int16_t>(u->y + 2);
-        else if (map_probe_sub_x > at.right) u->x = static_cast<std::int16_t>(u->x - 2);
-        else if (map_probe_sub_y > at.bottom) u->y = static_cast<std::int16_t>(u->y - 2);
-    }
-    u->facing = static_cast<std::uint8_t>(facing);
-}
+void terrain_step_check() { shore_check(); }
 
 void terrain_step_dir0() { terrain_step(0); }
 void terrain_step_dir1() { terrain_step(1); }

@@ -403,24 +403,32 @@ void tile_animate_visible() {
         return;
     }
     if (!special_step && !rise_step) return;
+    const auto step_cell = [&](std::uint16_t& c) {
+        if (c < 117) return;  // below every code that steps
+        if (is_water(c)) {
+            if (water_draws) c = water_frame(c);
+        } else if (special_step && (c == 1199 || c == 1275)) {
+            c = 1274;
+        } else if (special_step && c == 1274) {
+            c = draw() % 10 < 9 ? 1199 : 1275;
+        } else if (rise_step && rising && (c == 117 || c == 118)) {
+            c = static_cast<std::uint16_t>(c + 1);
+        } else if (rise_step && !rising && (c == 118 || c == 119)) {
+            c = static_cast<std::uint16_t>(c - 1);
+        }
+    };
     for (int y = y0; y < y1; ++y) {
         std::uint16_t* const row = map_cells + cell_index(0, y);
-        // Without water draws, a row with no flickering or rising tile has
-        // nothing to change.
-        if (!water_draws && !has_flicker_or_rise(row + x0, x1 - x0)) continue;
-        for (int x = x0; x < x1; ++x) {
-            std::uint16_t& c = row[x];
-            if (is_water(c)) {
-                if (water_draws) c = water_frame(c);
-            } else if (special_step && (c == 1199 || c == 1275)) {
-                c = 1274;
-            } else if (special_step && c == 1274) {
-                c = draw() % 10 < 9 ? 1199 : 1275;
-            } else if (rise_step && rising && (c == 117 || c == 118)) {
-                c = static_cast<std::uint16_t>(c + 1);
-            } else if (rise_step && !rising && (c == 118 || c == 119)) {
-                c = static_cast<std::uint16_t>(c - 1);
-            }
+        if (water_draws) {
+            for (int x = x0; x < x1; ++x) step_cell(row[x]);
+            continue;
+        }
+        // Without water draws, a run of cells with no flickering or rising
+        // tile has nothing to change.
+        for (int b = x0; b < x1; b += 16) {
+            const int e = std::min(b + 16, x1);
+            if (!has_flicker_or_rise(row + b, e - b)) continue;
+            for (int x = b; x < e; ++x) step_cell(row[x]);
         }
     }
     game_fx_seed = seed;
