@@ -94,21 +94,6 @@ void ByteWriter::pad_to(std::size_t offset) {
     if (buf_.size() < offset) zeros(offset - buf_.size());
 }
 
-std::uint16_t bytes_get_u16(std::span<const std::uint8_t> buf, std::size_t offset) {
-    if (offset > buf.size() || buf.size() - offset < 2) return 0;
-    return static_cast<std::uint16_t>(buf[offset] | (buf[offset + 1] << 8));
-}
-
-std::int16_t bytes_get_i16(std::span<const std::uint8_t> buf, std::size_t offset) {
-    return static_cast<std::int16_t>(bytes_get_u16(buf, offset));
-}
-
-std::uint32_t bytes_get_u32(std::span<const std::uint8_t> buf, std::size_t offset) {
-    if (offset > buf.size() || buf.size() - offset < 4) return 0;
-    return static_cast<std::uint32_t>(bytes_get_u16(buf, offset)) |
-           (static_cast<std::uint32_t>(bytes_get_u16(buf, offset + 2)) << 16);
-}
-
 void bytes_put_u16(std::span<std::uint8_t> buf, std::size_t offset, std::uint16_t v) {
     if (offset > buf.size() || buf.size() - offset < 2) return;
     buf[offset] = static_cast<std::uint8_t>(v);

@@ -84,8 +84,18 @@ private:
 // Fixed-size access into a buffer the caller owns, bounds-checked against the
 // buffer's size: for records kept in their stored form (tables read whole).
 // Out-of-range reads return 0 and out-of-range writes do nothing.
-std::uint16_t bytes_get_u16(std::span<const std::uint8_t> buf, std::size_t offset);
-std::int16_t bytes_get_i16(std::span<const std::uint8_t> buf, std::size_t offset);
-std::uint32_t bytes_get_u32(std::span<const std::uint8_t> buf, std::size_t offset);
+// The readers are inline: stored tables are read field by field in the tick.
+inline std::uint16_t bytes_get_u16(std::span<const std::uint8_t> buf, std::size_t offset) {
+    if (offset > buf.size() || buf.size() - offset < 2) return 0;
+    return static_cast<std::uint16_t>(buf[offset] | (buf[offset + 1] << 8));
+}
+inline std::int16_t bytes_get_i16(std::span<const std::uint8_t> buf, std::size_t offset) {
+    return static_cast<std::int16_t>(bytes_get_u16(buf, offset));
+}
+inline std::uint32_t bytes_get_u32(std::span<const std::uint8_t> buf, std::size_t offset) {
+    if (offset > buf.size() || buf.size() - offset < 4) return 0;
+    return static_cast<std::uint32_t>(bytes_get_u16(buf, offset)) |
+           (static_cast<std::uint32_t>(bytes_get_u16(buf, offset + 2)) << 16);
+}
 void bytes_put_u16(std::span<std::uint8_t> buf, std::size_t offset, std::uint16_t v);
 void bytes_put_u32(std::span<std::uint8_t> buf, std::size_t offset, std::uint32_t v);

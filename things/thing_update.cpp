@@ -258,14 +258,6 @@ void thing_follow_hand(int dx, int dy, const std::int16_t* frames, std::size_t l
 }
 
 // ---------------------------------------------------------------- services
-std::uint8_t thing_probe(int x, int y) {
-    map_probe_x = static_cast<std::int16_t>(x);
-    map_probe_y = static_cast<std::int16_t>(y);
-    return map_probe();
-}
-
-std::uint8_t thing_probe_foot(const Thing& thing) { return thing_probe(thing.x + 8, thing.y + 15); }
-
 std::uint8_t thing_cell_is_open(int x, int y) { return thing_probe(x, y) && thing_tile_open(map_probe_tile) ? 1 : 0; }
 
 void thing_sound(int id, int x, int y) {

@@ -6,7 +6,8 @@
 #include <array>
 #include <cstdint>
 
-struct Thing;
+#include "things/thing.h"
+#include "world/map.h"
 
 // ---------------------------------------------------------------- the pass
 // Live things counted during the current pass, and their number at the end of
@@ -93,9 +94,14 @@ inline bool thing_tile_open(std::uint16_t t) { return t <= 39 || (t >= 94 && t <
 inline bool thing_tile_land(std::uint16_t t) { return t <= 39 || (t >= 94 && t <= 179); }
 inline bool thing_tile_shore(std::uint16_t t) { return t >= 40 && t <= 93; }
 inline bool thing_tile_water(std::uint16_t t) { return t >= 340 && t <= 359; }
+// Probes (x, y); 0 when off the map. Inline: the handlers probe on nearly
+// every step of every thing.
+inline std::uint8_t thing_probe(int x, int y) {
+    map_probe_x = static_cast<std::int16_t>(x);
+    map_probe_y = static_cast<std::int16_t>(y);
+    return map_probe();
+}
 // Probes thing's foot point (x + 8, y + 15); 0 when off the map.
-std::uint8_t thing_probe_foot(const Thing& thing);
-// Probes (x, y); 0 when off the map.
-std::uint8_t thing_probe(int x, int y);
+inline std::uint8_t thing_probe_foot(const Thing& thing) { return thing_probe(thing.x + 8, thing.y + 15); }
 // Positional sound at (x, y), heard by all.
 void thing_sound(int id, int x, int y);
