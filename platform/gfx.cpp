@@ -146,6 +146,28 @@ std::uint8_t gfx_tile_cells_banded = 1;
 
 namespace {
 
+// The tiles (from + 256 code) of the cells x .. x + n - 1 of a map row
+// (codes; nullptr for a row off the map). Cells off the map read as tile 0.
+// False when a cell's code lies past the sheet's tiles (at least one).
+bool gather_tiles(const std::uint8_t** out, const std::uint16_t* codes, int x, int n, const std::uint8_t* from,
+                  int tiles) {
+    int lo = n, hi = n;  // the cells lo .. hi - 1 lie on the map
+    if (codes) {
+        lo = std::clamp(-x, 0, n);
+        hi = std::clamp(map_width - x, lo, n);
+    }
+    for (int k = 0; k < lo; ++k) out[k] = from;
+    unsigned highest = 0;
+    const std::uint16_t* on_map = codes ? codes + (x + lo) : nullptr;
+    for (int k = lo; k < hi; ++k) {
+        const unsigned code = on_map[k - lo];
+        highest = std::max(highest, code);
+        out[k] = from + std::size_t{code} * 256;
+    }
+    for (int k = hi; k < n; ++k) out[k] = from;
+    return highest < static_cast<unsigned>(tiles);
+}
+
 // Four cells side by side, from the sheet's 16-byte tile rows: each screen
 // row's 64 bytes in turn.
 void copy_four_cells(std::uint8_t* to, std::size_t pitch, const std::uint8_t* const* tile, std::size_t rows) {
@@ -240,7 +262,7 @@ void gfx_draw_tile_cells(std::int16_t x_offset, std::int16_t y_offset) {
         const int dx0 = first_x * 16 + x_offset - view_x;
         const int left = std::max(int{b.clip_left}, dx0);
         const int right = std::min(int{b.clip_right}, dx0 + 16 * (gfx_view_cols + 1));
-        if (left >= right) return false;
+        if (left >= right || tiles <= 0) return false;
         const bool row_on_map = map_cells && map_row_offsets && cy >= 0 && cy < map_height;
         const std::uint16_t* codes = row_on_map ? map_cells + map_row_offsets[cy] : nullptr;
         const auto width = static_cast<unsigned>(map_width);
@@ -254,19 +276,14 @@ void gfx_draw_tile_cells(std::int16_t x_offset, std::int16_t y_offset) {
         if (code_at(gfx_view_cols) >= tiles) return false;
         const std::uint8_t* from = sheet->pixels + static_cast<std::size_t>(skip) * 16;
         // The tiles of the shown cells (of the first piece of a longer row).
-        for (int k = 0, n = std::min(count, piece_cells); k < n; ++k) {
-            const int code = code_at(col_first + k);
-            if (code >= tiles) return false;
-            row_tiles[k] = from + static_cast<std::size_t>(code) * 256;
-        }
+        if (!gather_tiles(row_tiles, codes, first_x + col_first, std::min(count, piece_cells), from, tiles)) return false;
         for (int col = col_first + piece_cells; col <= col_last; ++col)
             if (code_at(col) >= tiles) return false;
         if (lock) dd_lock_surface();
         std::uint8_t* out = gfx_screen->pixels + static_cast<std::size_t>(band_y) * pitch;
         for (int c0 = col_first; c0 <= col_last; c0 += piece_cells) {
             const int n = std::min(piece_cells, col_last - c0 + 1);
-            if (c0 != col_first)
-                for (int k = 0; k < n; ++k) row_tiles[k] = from + static_cast<std::size_t>(code_at(c0 + k)) * 256;
+            if (c0 != col_first) gather_tiles(row_tiles, codes, first_x + c0, n, from, tiles);
             const int x = dx0 + 16 * c0;
             gfx_cells_copy_row(out, pitch, x, std::max(left, x), std::min(right, x + 16 * n), row_tiles, n, height);
         }

@@ -46,30 +46,40 @@ __attribute__((target("avx"))) inline __m128i join(__m128i cell, __m128i next) {
     }
 }
 
+// One row of a strip (below).
+template <int Q, int M>
+__attribute__((target("avx"))) inline void strip_row(std::uint8_t* d, const std::uint8_t* const* s, std::size_t o) {
+    constexpr int loads = M + (Q != 0 ? 1 : 0);
+    __m128i v[loads];
+    for (int k = 0; k < loads; ++k) v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s[k] + o));
+    for (int k = 0; k < M; ++k) {
+        if constexpr (Q == 0) _mm_store_si128(reinterpret_cast<__m128i*>(d + 16 * k), v[k]);
+        else _mm_store_si128(reinterpret_cast<__m128i*>(d + 16 * k), join<Q>(v[k], v[k + 1]));
+    }
+}
+
 // M aligned 16-byte stores side by side in each row, the k-th from cells k
 // and k + 1 of tiles (cell k alone when Q is 0). The rows of one strip of at
 // most a cache line are written before the next strip, so every line of the
-// destination is filled by stores that follow each other.
+// destination is filled by stores that follow each other. Two rows a turn.
 template <int Q, int M>
-__attribute__((target("avx"))) void strip(std::uint8_t* dest, std::size_t pitch, const std::uint8_t* const* tiles,
+__attribute__((target("avx"), always_inline)) inline void strip(std::uint8_t* dest, std::size_t pitch, const std::uint8_t* const* tiles,
                                             int rows) {
     constexpr int loads = M + (Q != 0 ? 1 : 0);
     const std::uint8_t* s[loads];
     for (int k = 0; k < loads; ++k) s[k] = tiles[k];
-    for (int r = 0; r < rows; ++r) {
-        const std::size_t o = static_cast<std::size_t>(r) * 16;
-        __m128i v[loads];
-        for (int k = 0; k < loads; ++k) v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s[k] + o));
+    int r = 0;
+    for (; r + 2 <= rows; r += 2) {
         std::uint8_t* d = dest + static_cast<std::size_t>(r) * pitch;
-        for (int k = 0; k < M; ++k) {
-            if constexpr (Q == 0) _mm_store_si128(reinterpret_cast<__m128i*>(d + 16 * k), v[k]);
-            else _mm_store_si128(reinterpret_cast<__m128i*>(d + 16 * k), join<Q>(v[k], v[k + 1]));
-        }
+        const std::size_t o = static_cast<std::size_t>(r) * 16;
+        strip_row<Q, M>(d, s, o);
+        strip_row<Q, M>(d + pitch, s, o + 16);
     }
+    if (r < rows) strip_row<Q, M>(dest + static_cast<std::size_t>(r) * pitch, s, static_cast<std::size_t>(r) * 16);
 }
 
 template <int Q>
-__attribute__((target("avx"))) void strip_of(int m, std::uint8_t* dest, std::size_t pitch,
+__attribute__((target("avx"), always_inline)) inline void strip_of(int m, std::uint8_t* dest, std::size_t pitch,
                                                const std::uint8_t* const* tiles, int rows) {
     switch (m) {
     case 1: strip<Q, 1>(dest, pitch, tiles, rows); break;
