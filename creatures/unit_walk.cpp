@@ -211,10 +211,10 @@ constexpr auto walk_moves = [] {
 // The step of unit_current in facing f. Nearly every step is a walker's onto
 // open ground away from the map's edges: that step is worked out here in
 // locals, and the record and the probe's outputs are written once at its
-// end, with what step_any would leave in them. Every other step (a runner's,
-// a frame past the walk, a shift the count's wrap brings, the edge bands, a
-// tile that is not plain ground 0..39 but 20, or 94..179) goes to step_any
-// before anything is written.
+// end, with what step_any would leave in them; a feature's tile is touched
+// after. Every other step (a runner's, a frame past the walk, a shift the
+// count's wrap brings, the edge bands, a tile that is neither a feature's nor
+// open ground) goes to step_any before anything is written.
 [[gnu::always_inline]] inline void step(UnitRecord* u, int f) {
     const int frame = u->frame;
     const std::uint8_t counted = static_cast<std::uint8_t>(u->shift_steps + 1);
@@ -223,7 +223,11 @@ constexpr auto walk_moves = [] {
     // The shift both moves the unit and (when due) the point probed; a count
     // that wraps to 0 moves it without shifting the probe. Each test below is
     // a branch of its own: they nearly never fail.
-    if (u->gait != unit_gait_walking || frame > 7 || (shift_steps == 0) != due) [[unlikely]] {
+    if (u->gait != unit_gait_walking) [[unlikely]] {
+        step_any(f);
+        return;
+    }
+    if (frame > 7 || (shift_steps == 0) != due) [[unlikely]] {
         step_any(f);
         return;
     }
@@ -246,7 +250,20 @@ constexpr auto walk_moves = [] {
     const int cx = px >> 4, cy = py >> 4;
     const std::int32_t index = map_row_offsets[cy] + cx;
     const std::uint16_t tile = cells[index];
-    if (!passable(tile) || tile == 20) [[unlikely]] {
+    const auto probe_out = [&] {
+        map_probe_x = static_cast<std::int16_t>(px);
+        map_probe_y = static_cast<std::int16_t>(py);
+        map_probe_cell_x = static_cast<std::int16_t>(cx);
+        map_probe_cell_y = static_cast<std::int16_t>(cy);
+        map_probe_sub_x = static_cast<std::int16_t>(px & 15);
+        map_probe_sub_y = static_cast<std::int16_t>(py & 15);
+        map_probe_cell_index = index;
+        map_probe_tile = tile;
+    };
+    // Open ground (0..39, 94..179) and a feature's tile (180..339) are
+    // stepped onto alike; the feature is touched after.
+    static_assert(tile_feature_first == 180 && tile_feature_last == 339);
+    if (tile > 39 && static_cast<std::uint16_t>(tile - 94) > 339 - 94) [[unlikely]] {
         step_any(f);
         return;
     }
@@ -255,14 +272,11 @@ constexpr auto walk_moves = [] {
     u->frame = static_cast<std::uint8_t>((frame + 1) & 7);
     u->counter = 0;
     u->shift_steps = shift_steps;
-    map_probe_x = static_cast<std::int16_t>(px);
-    map_probe_y = static_cast<std::int16_t>(py);
-    map_probe_cell_x = static_cast<std::int16_t>(cx);
-    map_probe_cell_y = static_cast<std::int16_t>(cy);
-    map_probe_sub_x = static_cast<std::int16_t>(px & 15);
-    map_probe_sub_y = static_cast<std::int16_t>(py & 15);
-    map_probe_cell_index = index;
-    map_probe_tile = tile;
+    probe_out();
+    if (tile == 20) [[unlikely]]
+        tread(index);
+    else if (tile >= tile_feature_first) [[unlikely]]
+        enter_feature_at_probe();
 }
 
 void step_up() { step(unit_current, 0); }
