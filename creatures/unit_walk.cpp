@@ -198,6 +198,25 @@ void move_on(int f, int s) {
     frame_advance();
 }
 
+// A walker's step onto a tile with a step of its own (shore, building,
+// structure, cliff, or one that turns it), the point probed at (px, py) on
+// the map at index: the count and the probe's outputs as step_any leaves
+// them before it sends the step there.
+[[gnu::noinline]] void step_onto_probed(UnitRecord* u, int f, std::uint8_t shift_steps, int px, int py,
+                                        std::int32_t index) {
+    u->shift_steps = shift_steps;
+    const std::uint16_t tile = map_cells[index];
+    map_probe_x = static_cast<std::int16_t>(px);
+    map_probe_y = static_cast<std::int16_t>(py);
+    map_probe_cell_x = static_cast<std::int16_t>(px >> 4);
+    map_probe_cell_y = static_cast<std::int16_t>(py >> 4);
+    map_probe_sub_x = static_cast<std::int16_t>(px & 15);
+    map_probe_sub_y = static_cast<std::int16_t>(py & 15);
+    map_probe_cell_index = index;
+    map_probe_tile = tile;
+    step_onto(f, unit_step_dx[static_cast<std::size_t>(f)][u->frame & 7], tile);
+}
+
 // A walker's move by facing and walking frame: unit_step_dx along the facing.
 constexpr auto walk_moves = [] {
     std::array<std::array<std::array<std::int8_t, 2>, 8>, 4> m{};
@@ -212,9 +231,9 @@ constexpr auto walk_moves = [] {
 // open ground away from the map's edges: that step is worked out here in
 // locals, and the record and the probe's outputs are written once at its
 // end, with what step_any would leave in them; a feature's tile is touched
-// after. Every other step (a runner's, a frame past the walk, a shift the
-// count's wrap brings, the edge bands, a tile that is neither a feature's nor
-// open ground) goes to step_any before anything is written.
+// after, and a tile with a step of its own goes there as step_any sends it.
+// Every other step (a runner's, a frame past the walk, a shift the count's
+// wrap brings, the edge bands) goes to step_any before anything is written.
 [[gnu::always_inline]] inline void step(UnitRecord* u, int f) {
     const int frame = u->frame;
     const std::uint8_t counted = static_cast<std::uint8_t>(u->shift_steps + 1);
@@ -264,7 +283,7 @@ constexpr auto walk_moves = [] {
     // stepped onto alike; the feature is touched after.
     static_assert(tile_feature_first == 180 && tile_feature_last == 339);
     if (tile > 39 && static_cast<std::uint16_t>(tile - 94) > 339 - 94) [[unlikely]] {
-        step_any(f);
+        step_onto_probed(u, f, shift_steps, px, py, index);
         return;
     }
     u->x = static_cast<std::int16_t>(x2);
