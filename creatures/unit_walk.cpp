@@ -217,13 +217,26 @@ void move_on(int f, int s) {
     step_onto(f, unit_step_dx[static_cast<std::size_t>(f)][u->frame & 7], tile);
 }
 
-// A walker's move by facing and walking frame: unit_step_dx along the facing.
+// A walker's move by facing and walking frame (unit_step_dx along the
+// facing), at [facing x 8 + frame].
 constexpr auto walk_moves = [] {
-    std::array<std::array<std::array<std::int8_t, 2>, 8>, 4> m{};
+    std::array<std::array<std::int8_t, 2>, 32> m{};
     for (std::size_t f = 0; f < 4; ++f)
         for (std::size_t k = 0; k < 8; ++k)
-            m[f][k] = {static_cast<std::int8_t>(dir_dx[f] * unit_step_dx[f][k]),
-                       static_cast<std::int8_t>(dir_dy[f] * unit_step_dx[f][k])};
+            m[f * 8 + k] = {static_cast<std::int8_t>(dir_dx[f] * unit_step_dx[f][k]),
+                            static_cast<std::int8_t>(dir_dy[f] * unit_step_dx[f][k])};
+    return m;
+}();
+// The sideways shift by facing and the sign's side (0: the shift sign not
+// negative, 1: negative), at [facing x 2 + side]: shift_of's pixel.
+constexpr auto walk_shifts = [] {
+    std::array<std::array<std::int8_t, 2>, 8> m{};
+    for (int f = 0; f < 4; ++f)
+        for (int neg = 0; neg < 2; ++neg) {
+            const int sign = neg ? -1 : 1;
+            m[static_cast<std::size_t>(f * 2 + neg)] = {static_cast<std::int8_t>(f % 2 == 0 ? sign : 0),
+                                                         static_cast<std::int8_t>(f % 2 == 1 ? -sign : 0)};
+        }
     return m;
 }();
 
@@ -235,25 +248,27 @@ constexpr auto walk_moves = [] {
 // Every other step (a runner's, a frame past the walk, a shift the count's
 // wrap brings, the edge bands) goes to step_any before anything is written.
 [[gnu::always_inline]] inline void step(UnitRecord* u, int f) {
-    const int frame = u->frame;
+    const unsigned frame = u->frame;
     const std::uint8_t counted = static_cast<std::uint8_t>(u->shift_steps + 1);
     const bool due = counted == (u->shift_period & 0x7F);
-    const std::uint8_t shift_steps = due ? 0 : counted;
+    // Each test below is a branch of its own: they nearly never fail.
+    if (u->gait != unit_gait_walking || frame > 7) [[unlikely]] {
+        step_any(f);
+        return;
+    }
     // The shift both moves the unit and (when due) the point probed; a count
-    // that wraps to 0 moves it without shifting the probe. Each test below is
-    // a branch of its own: they nearly never fail.
-    if (u->gait != unit_gait_walking) [[unlikely]] {
+    // that wraps to 0 moves it without shifting the probe.
+    std::uint8_t shift_steps = counted;
+    int x1 = u->x, y1 = u->y;
+    if (due) [[unlikely]] {
+        shift_steps = 0;
+        const auto& shift = walk_shifts[static_cast<unsigned>(f) * 2 + (u->shift_sign < 0)];
+        x1 = static_cast<std::int16_t>(x1 + shift[0]);
+        y1 = static_cast<std::int16_t>(y1 + shift[1]);
+    } else if (counted == 0) [[unlikely]] {
         step_any(f);
         return;
     }
-    if (frame > 7 || (shift_steps == 0) != due) [[unlikely]] {
-        step_any(f);
-        return;
-    }
-    int sx, sy;
-    shift_of(*u, f, sx, sy);
-    const int x1 = static_cast<std::int16_t>(u->x + (due ? sx : 0));
-    const int y1 = static_cast<std::int16_t>(u->y + (due ? sy : 0));
     // A move is at most 2 pixels: a unit this far inside the edges turns at
     // none of them, and the point it probes (8 right of and 15 below its
     // moved corner) lies on the map, with no 16-bit wrap on the way.
@@ -263,22 +278,12 @@ constexpr auto walk_moves = [] {
         step_any(f);
         return;
     }
-    const auto& move = walk_moves[static_cast<std::size_t>(f)][static_cast<std::size_t>(frame & 7)];
+    const auto& move = walk_moves[static_cast<unsigned>(f) * 8 + frame];
     const int x2 = x1 + move[0], y2 = y1 + move[1];
     const int px = x2 + 8, py = y2 + 15;
     const int cx = px >> 4, cy = py >> 4;
     const std::int32_t index = map_row_offsets[cy] + cx;
     const std::uint16_t tile = cells[index];
-    const auto probe_out = [&] {
-        map_probe_x = static_cast<std::int16_t>(px);
-        map_probe_y = static_cast<std::int16_t>(py);
-        map_probe_cell_x = static_cast<std::int16_t>(cx);
-        map_probe_cell_y = static_cast<std::int16_t>(cy);
-        map_probe_sub_x = static_cast<std::int16_t>(px & 15);
-        map_probe_sub_y = static_cast<std::int16_t>(py & 15);
-        map_probe_cell_index = index;
-        map_probe_tile = tile;
-    };
     // Open ground (0..39, 94..179) and a feature's tile (180..339) are
     // stepped onto alike; the feature is touched after.
     static_assert(tile_feature_first == 180 && tile_feature_last == 339);
@@ -291,7 +296,14 @@ constexpr auto walk_moves = [] {
     u->frame = static_cast<std::uint8_t>((frame + 1) & 7);
     u->counter = 0;
     u->shift_steps = shift_steps;
-    probe_out();
+    map_probe_x = static_cast<std::int16_t>(px);
+    map_probe_y = static_cast<std::int16_t>(py);
+    map_probe_cell_x = static_cast<std::int16_t>(cx);
+    map_probe_cell_y = static_cast<std::int16_t>(cy);
+    map_probe_sub_x = static_cast<std::int16_t>(px & 15);
+    map_probe_sub_y = static_cast<std::int16_t>(py & 15);
+    map_probe_cell_index = index;
+    map_probe_tile = tile;
     if (tile == 20) [[unlikely]]
         tread(index);
     else if (tile >= tile_feature_first) [[unlikely]]
