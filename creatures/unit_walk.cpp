@@ -1,5 +1,8 @@
 #include "creatures/unit_walk.h"
 
+#include <bit>
+#include <cstddef>
+#include <cstring>
 
 #include "creatures/building.h"
 #include "creatures/building_occupancy.h"
@@ -217,6 +220,9 @@ void move_on(int f, int s) {
     step_onto(f, unit_step_dx[static_cast<std::size_t>(f)][u->frame & 7], tile);
 }
 
+static_assert(std::endian::native == std::endian::little && offsetof(UnitRecord, y) == offsetof(UnitRecord, x) + 2,
+              "a walker's step writes x and y as one little-endian word");
+
 // A walker's move by facing and walking frame (unit_step_dx along the
 // facing), at [facing x 8 + frame].
 constexpr auto walk_moves = [] {
@@ -291,8 +297,10 @@ constexpr auto walk_shifts = [] {
         step_onto_probed(u, f, shift_steps, px, py, index);
         return;
     }
-    u->x = static_cast<std::int16_t>(x2);
-    u->y = static_cast<std::int16_t>(y2);
+    // x and y in one store: the unit index reads them as one word after the
+    // step, and two stores of half a word each could not be forwarded to it.
+    const std::uint32_t xy = static_cast<std::uint16_t>(x2) | static_cast<std::uint32_t>(static_cast<std::uint16_t>(y2)) << 16;
+    std::memcpy(reinterpret_cast<unsigned char*>(u) + offsetof(UnitRecord, x), &xy, sizeof xy);
     u->frame = static_cast<std::uint8_t>((frame + 1) & 7);
     u->counter = 0;
     u->shift_steps = shift_steps;
