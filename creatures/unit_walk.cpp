@@ -356,9 +356,9 @@ void foot_check() {
 // those alone. The foot is tested first, in one branch, since it fails for
 // most units and does not depend on the team.
 bool levelling_foot(const UnitRecord& u) {
-    const unsigned fx = static_cast<unsigned>((u.x + 8) & 15) - 5u;
-    const unsigned fy = static_cast<unsigned>((u.y + 15) & 15) - 8u;
-    return (fx <= 2u) & (fy <= 2u);
+    // (x + 8) mod 16 in 5..7 is (x + 3) mod 16 in 0..2; (y + 15) mod 16 in
+    // 8..10 is (y + 7) mod 16 in 0..2.
+    return (((u.x + 3) & 15) <= 2) & (((u.y + 7) & 15) <= 2);
 }
 
 void levelling_check() {
