@@ -2,8 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "creatures/unit.h"
 #include "creatures/unit_state.h"
@@ -284,6 +290,31 @@ void append_new(int t, TeamCells& tc) {
     }
 }
 
+// The first of slots i .. n - 1 whose record is not in the place its entry
+// was listed in (or a slot near n). Only while every listed unit stands on
+// the grid: a free record then stands in another place too.
+int first_moved(const UnitRecord* array, const std::uint32_t* seen, int i, int n) {
+#if defined(__SSE2__)
+    // Four records at a time: the place is each coordinate's 16-bit word
+    // shifted right by the cell's shift.
+    static_assert(offsetof(UnitRecord, y) == offsetof(UnitRecord, x) + 2);
+    const auto xy = [&](int k) {
+        std::int32_t w;
+        std::memcpy(&w, &array[k].x, sizeof w);
+        return _mm_cvtsi32_si128(w);
+    };
+    for (; i + 4 <= n; i += 4) {
+        const __m128i xy4 = _mm_unpacklo_epi64(_mm_unpacklo_epi32(xy(i), xy(i + 1)), _mm_unpacklo_epi32(xy(i + 2), xy(i + 3)));
+        const __m128i place = _mm_srli_epi16(xy4, cell_shift);
+        const __m128i listed = _mm_loadu_si128(reinterpret_cast<const __m128i*>(seen + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(place, listed)) != 0xFFFF) break;
+    }
+#endif
+    for (; i < n && place_of(array[i]) == seen[i]; ++i) {
+    }
+    return i;
+}
+
 // Brings the lists up to date before a question when there is more to do
 // than following the stepped and touched units.
 void sync_all() {
@@ -319,9 +350,12 @@ void sync_all() {
             const std::uint32_t* seen = tc.place.data();
             const bool on_grid = tc.off_grid_count == 0 && grid_w * cell_size <= level_free_marker;
             for (int i = 0; i < tc.length; ++i) {
+                if (on_grid) {
+                    i = first_moved(array, seen, i, tc.length);
+                    if (i == tc.length) break;
+                }
                 const UnitRecord& u = array[i];
-                if (on_grid && place_of(u) == seen[i]) [[likely]]
-                    continue;
+                if (on_grid && place_of(u) == seen[i]) continue;
                 if (u.x == level_free_marker) [[unlikely]] {
                     for (int j = i; j < tc.length; ++j) unlink(tc, j);
                     tc.length = i;
@@ -641,7 +675,7 @@ int lowest_slot(int t, const std::array<std::size_t, 4>& cells, int n, F&& pass)
     for (int k = 0; k < n; ++k)
         for (std::int16_t i = heads[cells[static_cast<std::size_t>(k)]][static_cast<std::size_t>(t)]; i != none;
              i = tc.next[static_cast<std::size_t>(i)])
-            if (i < lowest && pass(units[i])) lowest = i;
+            if (pass(units[i]) && i < lowest) lowest = i;
     return lowest;
 }
 
