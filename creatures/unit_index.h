@@ -59,25 +59,27 @@ struct UnitIndexStep {
     bool quiet = false;
 };
 extern UnitIndexStep unit_index_step;
-// The lists are up to date and nothing but the next step is to follow.
+// The lists are up to date and nothing but the next step is to follow (only
+// while a pass is active).
 extern bool unit_index_calm;
 void unit_index_step_begin_active(const UnitRecord& u);
 void unit_index_step_end_active();
 // The unit pass steps u: it is followed until its step ends.
 inline void unit_index_step_begin(const UnitRecord& u) {
-    if (!unit_index_pass_active) return;
     if (unit_index_calm)
         unit_index_step = {&u, unit_index_place(u), true};
-    else
+    else if (unit_index_pass_active)
         unit_index_step_begin_active(u);
 }
 inline void unit_index_step_end() {
-    if (!unit_index_pass_active) return;
+    // A quiet step is one of an active pass.
     UnitIndexStep& s = unit_index_step;
-    if (s.quiet && unit_index_place(*s.unit) == s.place)
-        s = {};
-    else
+    if (s.quiet && unit_index_place(*s.unit) == s.place) {
+        s.unit = nullptr;
+        s.quiet = false;
+    } else if (unit_index_pass_active) {
         unit_index_step_end_active();
+    }
 }
 // A unit other than the stepped one may have moved (an effect reached it).
 void unit_index_touched_while_active(const UnitRecord& u);
