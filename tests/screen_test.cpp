@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "interface/bscreen.h"
 #include "interface/control.h"
 #include "interface/panel.h"
 #include "platform/data.h"
 #include "platform/dd.h"
 #include "support/test_support.h"
 #include "tools/pogdata/disc.h"
+#include "tools/pogdata/disc_art.h"
 #include "tools/pogdata/disc_screens.h"
 
 namespace fs = std::filesystem;
@@ -209,5 +211,22 @@ TEST(Screen, DiscLayoutsFitTheirScreensAndPictures) {
         const std::size_t t14 = 40 + 72 + 64 + 648 + 36 + 64;
         for (int row = 0; row < 14; ++row)
             EXPECT_LT(bytes_get_u32(std::span<const std::uint8_t>(hsize), t14 + 12 * row), 872u);
+    }
+}
+
+TEST(Screen, EachClassCountOnTheBuildingScreenClearsItsBoxName) {
+    for (int mode = 1; mode <= 2; ++mode) {
+        const Bytes hsize = disc_layout_table(LayoutTable::hsize, mode);
+        ASSERT_EQ(bscreen_parse_layout(hsize.data(), hsize.size(), 160 * mode, 416 * mode), nullptr);
+        for (int c = 0; c < 4; ++c) {
+            const BscreenArea& box = bscreen_layout.areas[static_cast<std::size_t>(4 + c)];
+            const int x = bscreen_layout.counts[static_cast<std::size_t>(2 * c)];
+            const int y = bscreen_layout.counts[static_cast<std::size_t>(2 * c + 1)];
+            // Text widths count one blank column after the last glyph.
+            const int name_after = box.x0 + 2 + art_text_width(disc_class_name(mode, c));
+            EXPECT_GE(x, name_after) << "mode " << mode << ", class " << c;
+            EXPECT_LE(x + art_text_width("88") - 1, box.x1 - 1) << "mode " << mode << ", class " << c;
+            EXPECT_GT(y, box.y0);
+        }
     }
 }

@@ -192,9 +192,11 @@ Bytes hsize_table(Mode m) {
     // 6: the chooser's background first; the rest unused by this disc's art.
     for (int v : chooser_src) put(w, v * s);
     w.zeros(288 - 4);
-    // 7: each class's count at its box's top right, then its pool badge.
+    // 7: each class's count at its box's top right, then its pool badge. At
+    // 320 x 240 the short names reach 30 pixels into a box: the count starts
+    // past them, two digits ending at the frame.
     for (const auto& b : class_box)
-        for (int v : {b[2] - 14, b[1] + 1}) put(w, v * s);
+        for (int v : {b[2] - (s == 1 ? 12 : 14), b[1] + 1}) put(w, v * s);
     for (int c = 0; c < 4; ++c)
         for (int v : {pool_box[2] - 16, pool_box[1] + 12 + 10 * c}) put(w, v * s);
     w.zeros(56 - 32);
@@ -460,7 +462,7 @@ Bytes building_page(Mode m) {
         const int* b = class_box[k];
         c.fill(S(b[0]), S(b[1]), S(b[2] - b[0]), S(b[3] - b[1]), art::shadow);
         c.frame(S(b[0]), S(b[1]), S(b[2] - b[0]), S(b[3] - b[1]), class_colours[k]);
-        c.text(S(b[0]) + 2, S(b[1]) + 1, s == 2 ? class_names_long[k] : class_names[k], class_colours[k], 1, 1);
+        c.text(S(b[0]) + 2, S(b[1]) + 1, disc_class_name(m.s, k), class_colours[k], 1, 1);
         c.bevel(S(takeout_rect(k, 0)), S(takeout_rect(k, 1)), S(takeout_rect(k, 2)), S(takeout_rect(k, 3)),
                 class_colours[k]);
         c.text_centred(S(takeout_rect(k, 0)), S(takeout_rect(k, 1)), S(takeout_rect(k, 2)), S(takeout_rect(k, 3)),
@@ -581,6 +583,11 @@ void draw_pogglet(Canvas& c, int cx, int cy, int r, std::uint8_t body) {
 }
 
 }  // namespace
+
+const char* disc_class_name(int mode, int class_index) {
+    const int k = class_index & 3;
+    return mode == 2 ? class_names_long[k] : class_names[k];
+}
 
 Bytes disc_loading_picture() {
     Canvas c(320, 256);
