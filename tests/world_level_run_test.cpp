@@ -1,14 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
 #include "creatures/unit.h"
+#include "host/host_clock.h"
+#include "host/host_script.h"
+#include "host/host_window.h"
+#include "interface/control.h"
 #include "network/net.h"
 #include "platform/cfg.h"
 #include "platform/data.h"
 #include "platform/pal.h"
 #include "platform/pool.h"
+#include "platform/win.h"
 #include "support/test_support.h"
 #include "things/thing.h"
 #include "tools/pogdata/disc.h"
@@ -85,4 +92,32 @@ TEST_F(DiscLevelRun, LeavingWithoutUnitsCountsAsLost) {
         EXPECT_EQ(session_frontend_request, c.request_after);
         EXPECT_EQ(session_local_survived, c.survived);
     }
+}
+
+TEST_F(DiscLevelRun, TheEndWaitsForHeldButtonsOnlyWhileSomethingCanLetThemGo) {
+    // A release the script brings is waited for; with no scripted input left
+    // a headless run goes on at once (the alarm ends a wait that never would).
+    // The main window takes the scripted release.
+    ASSERT_NE(host_window_create("Pogglets for Windows 95", win_main_proc, 0, 0, 480, 50), nullptr);
+    win_app_active = 1;
+    for (const bool scripted : {true, false}) {
+        SCOPED_TRACE(scripted);
+        level_start();
+        game_frame_step();
+        const long release = static_cast<long>(host_clock_micros() / 16667) + 40;
+        host_script_load_text(scripted ? "input " + std::to_string(release) + " left up\n" : std::string());
+        win_mouse_left = 1;
+        control_current->buttons = 1;
+        alarm(20);
+        level_end();
+        alarm(0);
+        EXPECT_EQ(session_in_level, 0);
+        if (scripted) {
+            EXPECT_EQ(win_mouse_left, 0);
+            EXPECT_GE(host_clock_micros(), static_cast<std::uint64_t>(release) * 1000000 / 60);
+        }
+        win_mouse_left = 0;
+        host_script_load_text("");
+    }
+    host_window_reset();  // gone without the main window's shutdown
 }

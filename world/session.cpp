@@ -7,6 +7,7 @@
 #include "creatures/unit.h"
 #include "creatures/unit_slots.h"
 #include "creatures/unit_state.h"
+#include "host/host.h"
 #include "host/host_clock.h"
 #include "host/host_window.h"
 #include "interface/advisor_tick.h"
@@ -342,9 +343,12 @@ void level_end() {
     music_stop();
     pal_fade_out(10);
     if (dd_display_mode == 1) dd_toggle_resolution();
+    // Until the buttons are let go. A headless run with no scripted input left
+    // has nothing that could let them go: it goes on at once.
     while (control_current && control_current->buttons != 0) {
         win_read_mouse(0);
-        if (control_current->buttons != 0) host_input_wait();
+        if (control_current->buttons == 0 || (host_headless() && !host_script_input_left())) break;
+        host_input_wait();
     }
     view_preset_level_end();
     session_in_level = 0;
