@@ -157,15 +157,16 @@ bool gather_tiles(const std::uint8_t** out, const std::uint16_t* codes, int x, i
         hi = std::clamp(map_width - x, lo, n);
     }
     for (int k = 0; k < lo; ++k) out[k] = from;
-    unsigned highest = 0;
+    // past: the sign bit of tiles - 1 - code for any code past the last tile
+    int past = 0;
     const std::uint16_t* on_map = codes ? codes + (x + lo) : nullptr;
     for (int k = lo; k < hi; ++k) {
-        const unsigned code = on_map[k - lo];
-        highest = std::max(highest, code);
-        out[k] = from + std::size_t{code} * 256;
+        const int code = on_map[k - lo];
+        past |= tiles - 1 - code;
+        out[k] = from + static_cast<std::size_t>(code) * 256;
     }
     for (int k = hi; k < n; ++k) out[k] = from;
-    return highest < static_cast<unsigned>(tiles);
+    return past >= 0;
 }
 
 // Four cells side by side, from the sheet's 16-byte tile rows: each screen

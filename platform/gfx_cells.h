@@ -20,3 +20,9 @@ void gfx_cells_copy_row(std::uint8_t* dest, std::size_t pitch, int first_x, int 
 // where the aligned stores are not available).
 void gfx_cells_copy_row_plain(std::uint8_t* dest, std::size_t pitch, int first_x, int left, int right,
                               const std::uint8_t* const* tiles, int count, int rows);
+
+// The widest stores gfx_cells_copy_row makes: 64 (a cache line a store), 16
+// or 0 (the plain copies). It starts at the widest this processor has
+// (gfx_cells_widest_stores()); a lower width draws the same pixels.
+extern int gfx_cells_store_width;
+int gfx_cells_widest_stores();

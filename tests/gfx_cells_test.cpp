@@ -27,6 +27,8 @@ TEST(GfxCells, RowCopiesWriteTheCellsBytesInsideTheCutAndNothingElse) {
         {0, 0, 656, 41, 16, 672},     // a whole row of cells on the cells' grid
         {-8, 0, 640, 41, 16, 640},    // half a cell off: cut cells at both ends
         {-8, 0, 640, 41, 8, 640},     // the cut rows at the top or bottom of a view
+        {0, 0, 640, 40, 16, 640},     // a play field's row on the grid
+        {-13, 7, 327, 22, 16, 384},   // cut at both ends, whole cache lines between
         {-3, 5, 600, 39, 16, 608},    // cut inside the cells at both ends
         {4, 4, 4 + 16 * 5, 5, 3, 96}, // whole cells only, a short row
         {2, 9, 21, 2, 16, 32},        // less than one store's width, over two cells
@@ -53,7 +55,9 @@ TEST(GfxCells, RowCopiesWriteTheCellsBytesInsideTheCutAndNothingElse) {
                     want[static_cast<std::size_t>(y) * r.pitch + static_cast<std::size_t>(x)] =
                         tiles[static_cast<std::size_t>(cell)][y * 16 + column];
                 }
-            for (int plain = 0; plain < 2; ++plain) {
+            // The plain copies, then every width of stores this processor has.
+            for (const int width : {-1, 0, 16, 64}) {
+                if (width > gfx_cells_widest_stores()) continue;
                 // A block 16-byte aligned through its vector of 16-byte words.
                 struct alignas(16) Word {
                     std::uint8_t bytes[16];
@@ -61,9 +65,14 @@ TEST(GfxCells, RowCopiesWriteTheCellsBytesInsideTheCutAndNothingElse) {
                 std::vector<Word> block((size + shift + 15) / 16);
                 std::uint8_t* dest = reinterpret_cast<std::uint8_t*>(block.data()) + shift;
                 for (std::size_t i = 0; i < size; ++i) dest[i] = static_cast<std::uint8_t>(i * 5 + 2);
-                if (plain) gfx_cells_copy_row_plain(dest, r.pitch, r.first_x, r.left, r.right, tiles.data(), r.count, r.rows);
-                else gfx_cells_copy_row(dest, r.pitch, r.first_x, r.left, r.right, tiles.data(), r.count, r.rows);
-                ASSERT_EQ(std::vector<std::uint8_t>(dest, dest + size), want) << (plain ? "plain" : "aligned");
+                if (width < 0) {
+                    gfx_cells_copy_row_plain(dest, r.pitch, r.first_x, r.left, r.right, tiles.data(), r.count, r.rows);
+                } else {
+                    gfx_cells_store_width = width;
+                    gfx_cells_copy_row(dest, r.pitch, r.first_x, r.left, r.right, tiles.data(), r.count, r.rows);
+                    gfx_cells_store_width = gfx_cells_widest_stores();
+                }
+                ASSERT_EQ(std::vector<std::uint8_t>(dest, dest + size), want) << "stores of " << width;
             }
         }
     }
