@@ -255,6 +255,33 @@ bool has_flicker_or_rise(const std::uint16_t* cells, int n) {
     return any != 0;
 }
 
+// Every water cell of the run takes its next frame, as without waves; the
+// number of water cells. No branch per cell.
+int next_water_frames(std::uint16_t* cells, int n) {
+    int water = 0;
+    for (int i = 0; i < n; ++i) {
+        const std::uint16_t c = cells[i];
+        const bool is = static_cast<std::uint16_t>(c - 340) < 20;
+        std::uint16_t v = static_cast<std::uint16_t>((c >= 350 ? c - 10 : c) + 1);
+        if (v >= 350) v = 340;
+        cells[i] = is ? v : c;
+        water += is;
+    }
+    return water;
+}
+
+// The cosmetic generator's seed n draws on.
+std::uint32_t seed_after(std::uint32_t seed, int n) {
+    // One draw is seed * a + c; two are seed * a * a + c * (a + 1).
+    std::uint32_t a = 1103515245u, c = 12345u;
+    for (auto k = static_cast<unsigned>(n); k != 0; k >>= 1) {
+        if (k & 1) seed = seed * a + c;
+        c = c * (a + 1);
+        a = a * a;
+    }
+    return seed;
+}
+
 }  // namespace
 
 const TileAnimHandler tile_anim_handlers[tile_anim_kind_count] = {kind_0, kind_1, kind_2, kind_3, kind_4, kind_5,
@@ -392,6 +419,16 @@ void tile_animate_visible() {
         if (++v >= 350) v = 340;
         return static_cast<std::uint16_t>(draw() % 10 < wave_below ? v + 10 : v);
     };
+    if (water_draws && !special_step && !rise_step && wave_below == 0) {
+        // Only the water steps, and no draw shows a wave: each water cell's
+        // draw moves the generator on and decides nothing else.
+        for (int y = y0; y < y1; ++y) {
+            std::uint16_t* const row = map_cells + cell_index(0, y);
+            seed = seed_after(seed, next_water_frames(row + x0, x1 - x0));
+        }
+        game_fx_seed = seed;
+        return;
+    }
     if (water_draws && !special_step && !rise_step) {
         // Only the water steps.
         for (int y = y0; y < y1; ++y) {
