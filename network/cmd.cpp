@@ -1,6 +1,7 @@
 #include "network/cmd.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "network/turn.h"
 #include "world/session.h"
@@ -64,11 +65,15 @@ void cmd_read(ByteReader& r, Command& c) {
 }
 
 void cmd_write(ByteWriter& w, const Command& c) {
-    w.u8(c.kind);
-    w.u8(c.player);
-    w.u16(c.sub_turn);
-    w.u32(c.stamp);
-    w.bytes(c.payload.data(), c.payload.size());
+    // The record laid out whole, then appended at once.
+    std::uint8_t b[8 + cmd_payload_size];
+    b[0] = c.kind;
+    b[1] = c.player;
+    b[2] = static_cast<std::uint8_t>(c.sub_turn);
+    b[3] = static_cast<std::uint8_t>(c.sub_turn >> 8);
+    for (int k = 0; k < 4; ++k) b[4 + k] = static_cast<std::uint8_t>(c.stamp >> (8 * k));
+    std::memcpy(b + 8, c.payload.data(), cmd_payload_size);
+    w.bytes(b, sizeof b);
 }
 
 // ---------------------------------------------------------------- the outgoing list
@@ -79,8 +84,14 @@ Command cmd_scratch{};
 Command* cmd_duplicate_found = nullptr;
 
 void cmd_list_clear(Command* list, int n) {
-    static const Command empty{};
-    std::fill_n(list, n * cmd_list_records, empty);
+    // Copied from a block of empty records, four lists at a time.
+    static const std::array<Command, 4 * cmd_list_records> empty{};
+    for (int left = n * cmd_list_records; left > 0;) {
+        const int k = std::min(left, static_cast<int>(empty.size()));
+        std::copy_n(empty.data(), k, list);
+        list += k;
+        left -= k;
+    }
 }
 
 Command* cmd_next_free(CommandList& list) {

@@ -49,6 +49,21 @@ TEST(Command, StoredFormIsTwentyFiveLittleEndianBytesInFieldOrder) {
     EXPECT_FALSE(short_reader.ok());
 }
 
+TEST(Command, ClearingListsEmptiesTheirRecordsAndNothingAfter) {
+    for (const int lists : {0, 1, 4, 5, 9}) {
+        std::vector<Command> records(static_cast<std::size_t>(10 * cmd_list_records), make(29, 2, -3, 0x1234));
+        cmd_list_clear(records.data(), lists);
+        const Command empty{};
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const bool cleared = i < static_cast<std::size_t>(lists * cmd_list_records);
+            const Command& c = records[i];
+            EXPECT_EQ(c.kind, cleared ? empty.kind : 29) << lists << " " << i;
+            EXPECT_EQ(c.player, cleared ? 0 : 2) << lists << " " << i;
+            EXPECT_EQ(c.payload, cleared ? empty.payload : make(29, 2, -3, 0x1234).payload) << lists << " " << i;
+        }
+    }
+}
+
 TEST(CommandDuplicates, EachKindComparesWhatItsTableSays) {
     struct Case {
         Command fresh, queued;
