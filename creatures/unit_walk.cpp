@@ -202,21 +202,9 @@ void move_on(int f, int s) {
 }
 
 // A walker's step onto a tile with a step of its own (shore, building,
-// structure, cliff, or one that turns it), the point probed at (px, py) on
-// the map at index: the count and the probe's outputs as step_any leaves
-// them before it sends the step there.
-[[gnu::noinline]] void step_onto_probed(UnitRecord* u, int f, std::uint8_t shift_steps, int px, int py,
-                                        std::int32_t index) {
-    u->shift_steps = shift_steps;
-    const std::uint16_t tile = map_cells[index];
-    map_probe_x = static_cast<std::int16_t>(px);
-    map_probe_y = static_cast<std::int16_t>(py);
-    map_probe_cell_x = static_cast<std::int16_t>(px >> 4);
-    map_probe_cell_y = static_cast<std::int16_t>(py >> 4);
-    map_probe_sub_x = static_cast<std::int16_t>(px & 15);
-    map_probe_sub_y = static_cast<std::int16_t>(py & 15);
-    map_probe_cell_index = index;
-    map_probe_tile = tile;
+// structure, cliff, or one that turns it), the count and the probe's outputs
+// already written as step_any leaves them before it sends the step there.
+[[gnu::noinline]] void step_onto_probed(const UnitRecord* u, int f, std::uint16_t tile) {
     step_onto(f, unit_step_dx[static_cast<std::size_t>(f)][u->frame & 7], tile);
 }
 
@@ -284,26 +272,15 @@ constexpr auto walk_shifts = [] {
         step_any(f);
         return;
     }
+    // Every way on from here leaves the count so.
+    u->shift_steps = shift_steps;
     const auto& move = walk_moves[static_cast<unsigned>(f) * 8 + frame];
     const int x2 = x1 + move[0], y2 = y1 + move[1];
     const int px = x2 + 8, py = y2 + 15;
     const int cx = px >> 4, cy = py >> 4;
     const std::int32_t index = map_row_offsets[cy] + cx;
     const std::uint16_t tile = cells[index];
-    // Open ground (0..39, 94..179) and a feature's tile (180..339) are
-    // stepped onto alike; the feature is touched after.
-    static_assert(tile_feature_first == 180 && tile_feature_last == 339);
-    if (tile > 39 && static_cast<std::uint16_t>(tile - 94) > 339 - 94) [[unlikely]] {
-        step_onto_probed(u, f, shift_steps, px, py, index);
-        return;
-    }
-    // x and y in one store: the unit index reads them as one word after the
-    // step, and two stores of half a word each could not be forwarded to it.
-    const std::uint32_t xy = static_cast<std::uint16_t>(x2) | static_cast<std::uint32_t>(static_cast<std::uint16_t>(y2)) << 16;
-    std::memcpy(reinterpret_cast<unsigned char*>(u) + offsetof(UnitRecord, x), &xy, sizeof xy);
-    u->frame = static_cast<std::uint8_t>((frame + 1) & 7);
-    u->counter = 0;
-    u->shift_steps = shift_steps;
+    // The probe's outputs, as step_any leaves them on every way on from here.
     map_probe_x = static_cast<std::int16_t>(px);
     map_probe_y = static_cast<std::int16_t>(py);
     map_probe_cell_x = static_cast<std::int16_t>(cx);
@@ -312,6 +289,19 @@ constexpr auto walk_shifts = [] {
     map_probe_sub_y = static_cast<std::int16_t>(py & 15);
     map_probe_cell_index = index;
     map_probe_tile = tile;
+    // Open ground (0..39, 94..179) and a feature's tile (180..339) are
+    // stepped onto alike; the feature is touched after.
+    static_assert(tile_feature_first == 180 && tile_feature_last == 339);
+    if (tile > 39 && static_cast<std::uint16_t>(tile - 94) > 339 - 94) [[unlikely]] {
+        step_onto_probed(u, f, tile);
+        return;
+    }
+    // x and y in one store: the unit index reads them as one word after the
+    // step, and two stores of half a word each could not be forwarded to it.
+    const std::uint32_t xy = static_cast<std::uint16_t>(px - 8) | static_cast<std::uint32_t>(static_cast<std::uint16_t>(py - 15)) << 16;
+    std::memcpy(reinterpret_cast<unsigned char*>(u) + offsetof(UnitRecord, x), &xy, sizeof xy);
+    u->frame = static_cast<std::uint8_t>((frame + 1) & 7);
+    u->counter = 0;
     if (tile == 20) [[unlikely]]
         tread(index);
     else if (tile >= tile_feature_first) [[unlikely]]
