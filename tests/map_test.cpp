@@ -494,6 +494,38 @@ TEST(MapHitTests, BuildingAtIsTheFirstBuildingWhosePixelsHoldThePoint) {
     level_building_capacity = 0;
 }
 
+// Corners and sizes at the ends of their ranges (cells far left of, above
+// and past the map, points at the ends of the 16-bit range): the same answer
+// as the pixel test.
+TEST(MapHitTests, BuildingAtHoldsAtTheEndsOfTheCoordinateRanges) {
+    const std::int16_t corners[] = {-32768, -2049, -2048, -1, 0, 2040, 2047, 2048, 32767};
+    const std::uint8_t sizes[] = {0, 1, 8, 255};
+    const std::int16_t points[] = {-32768, -32767, -16, -1, 0, 15, 16, 32752, 32767};
+    std::vector<Building> v(2);
+    building_array = v.data();
+    level_building_capacity = 1;
+    v[1].cell_x = level_free_marker;
+    for (const std::int16_t cx : corners)
+        for (const std::int16_t cy : corners)
+            for (const std::uint8_t w : sizes) {
+                v[0] = Building{};
+                v[0].cell_x = cx;
+                v[0].cell_y = cy;
+                v[0].width = w;
+                v[0].height = static_cast<std::uint8_t>(w == 0 ? 255 : w);
+                for (const std::int16_t px : points)
+                    for (const std::int16_t py : points) {
+                        const bool inside = cx * 16 <= px && px < (cx + v[0].width) * 16 && cy * 16 <= py &&
+                                            py < (cy + v[0].height) * 16;
+                        ASSERT_EQ(map_building_at(px, py), inside ? 0 : -1)
+                            << cx << "," << cy << " size " << int(w) << " at " << px << "," << py;
+                    }
+            }
+    building_array = nullptr;
+    building_current = nullptr;
+    level_building_capacity = 0;
+}
+
 int visited = 0;
 std::array<UnitRecord*, 8> visited_units{};
 void visit_current() { visited_units[static_cast<std::size_t>(visited++)] = unit_current; }
