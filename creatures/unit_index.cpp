@@ -669,12 +669,24 @@ int box_cells(int x0, int y0, int x1, int y1, std::array<std::size_t, 4>& cells)
 // holds, or the capacity when none does.
 template <class F>
 int lowest_slot(int t, const std::array<std::size_t, 4>& cells, int n, F&& pass) {
-    const TeamCells& tc = team_cells[static_cast<std::size_t>(t)];
+    const std::int16_t* next = team_cells[static_cast<std::size_t>(t)].next.data();
     const UnitRecord* units = unit_arrays[static_cast<std::size_t>(t)];
     int lowest = unit_capacity;
-    for (int k = 0; k < n; ++k)
-        for (std::int16_t i = heads[cells[static_cast<std::size_t>(k)]][static_cast<std::size_t>(t)]; i != none;
-             i = tc.next[static_cast<std::size_t>(i)])
+    const auto head = [&](int k) { return heads[cells[static_cast<std::size_t>(k)]][static_cast<std::size_t>(t)]; };
+    // Two cells' lists at a time, side by side: neither walk waits for the
+    // other's loads.
+    int k = 0;
+    for (; k + 1 < n; k += 2) {
+        std::int16_t i = head(k), j = head(k + 1);
+        for (; i != none && j != none; i = next[i], j = next[j]) {
+            if (pass(units[i]) && i < lowest) lowest = i;
+            if (pass(units[j]) && j < lowest) lowest = j;
+        }
+        for (std::int16_t r = i != none ? i : j; r != none; r = next[r])
+            if (pass(units[r]) && r < lowest) lowest = r;
+    }
+    if (k < n)
+        for (std::int16_t i = head(k); i != none; i = next[i])
             if (pass(units[i]) && i < lowest) lowest = i;
     return lowest;
 }
