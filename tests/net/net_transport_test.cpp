@@ -369,7 +369,9 @@ TEST(NetTransport, UdpMachinesFindASessionByAddressAndTalk) {
 TEST(NetTransport, UdpMachinesPumpingOnlyTheirWindowsStayInTheSession) {
     HostNetUdpOptions o;
     o.base_port = 0;
-    o.timeout_seconds = 1;
+    // Two seconds: a loaded machine (a parallel test run under the sanitizers)
+    // can hold a process off its processor for most of one.
+    o.timeout_seconds = 2;
     HostNet* a = host_net_udp_create(o);
     ASSERT_NE(a, nullptr);
     HostNetUdpOptions ob = o;
@@ -388,8 +390,8 @@ TEST(NetTransport, UdpMachinesPumpingOnlyTheirWindowsStayInTheSession) {
     drain(b);
     ASSERT_EQ(host_net_players(a).size(), 2u);
 
-    // 2.5 s, three times the time-out, of nothing but the message pump.
-    const auto pump_until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+    // 5 s, two and a half times the time-out, of nothing but the message pump.
+    const auto pump_until = std::chrono::steady_clock::now() + std::chrono::milliseconds(5000);
     HostMessage m{};
     while (std::chrono::steady_clock::now() < pump_until) {
         while (host_peek_message(m, true)) {
@@ -401,7 +403,7 @@ TEST(NetTransport, UdpMachinesPumpingOnlyTheirWindowsStayInTheSession) {
     for (const Msg& msg : drain(a)) EXPECT_NE(u32_at(msg.bytes, 0), host_net_system_player_deleted);
 
     // The same wait with no pump at all: each side counts the other as gone.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
     host_net_pending(a, 0);
     EXPECT_EQ(host_net_players(a).size(), 1u);
     host_net_free(b);
