@@ -208,7 +208,8 @@ void move_on(int f, int s) {
     step_onto(f, unit_step_dx[static_cast<std::size_t>(f)][u->frame & 7], tile);
 }
 
-static_assert(std::endian::native == std::endian::little && offsetof(UnitRecord, y) == offsetof(UnitRecord, x) + 2,
+static_assert(std::endian::native == std::endian::little &&
+                  offsetof(UnitRecord, y) == offsetof(UnitRecord, x) + 2,
               "a walker's step writes x and y as one little-endian word");
 
 // A walker's move by facing and walking frame (unit_step_dx along the
@@ -298,7 +299,8 @@ constexpr auto walk_shifts = [] {
     }
     // x and y in one store: the unit index reads them as one word after the
     // step, and two stores of half a word each could not be forwarded to it.
-    const std::uint32_t xy = static_cast<std::uint16_t>(px - 8) | static_cast<std::uint32_t>(static_cast<std::uint16_t>(py - 15)) << 16;
+    const std::uint32_t xy = static_cast<std::uint16_t>(px - 8) |
+                             static_cast<std::uint32_t>(static_cast<std::uint16_t>(py - 15)) << 16;
     std::memcpy(reinterpret_cast<unsigned char*>(u) + offsetof(UnitRecord, x), &xy, sizeof xy);
     u->frame = static_cast<std::uint8_t>((frame + 1) & 7);
     u->counter = 0;

@@ -270,7 +270,8 @@ StepSeen walking_step_by_the_rules(UnitRecord u, TestMap& map) {
         if (f % 2 == 1 && u.y >= bottom) u.facing = 0;
         u.x = static_cast<std::int16_t>(u.x + dx[f] * s);
         u.y = static_cast<std::int16_t>(u.y + dy[f] * s);
-        if ((f == 0 && u.y < 17) || (f == 1 && u.x >= right) || (f == 2 && u.y >= bottom) || (f == 3 && u.x < 16))
+        if ((f == 0 && u.y < 17) || (f == 1 && u.x >= right) || (f == 2 && u.y >= bottom) ||
+            (f == 3 && u.x < 16))
             u.facing = static_cast<std::uint8_t>((f + 2) % 4);
     }
     u.counter = 0;
@@ -309,7 +310,8 @@ TEST_F(Walking, AStepNearAndAwayFromTheEdgesMovesTurnsAndProbesAsTheRulesSay) {
             for (const Shift& sh : shifts)
                 for (std::int8_t sign : {std::int8_t{-3}, std::int8_t{5}})
                     for (std::uint8_t frame : {0, 7, 9}) {
-                        UnitRecord& u = walker(0, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
+                        UnitRecord& u =
+                            walker(0, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
                         u.facing = static_cast<std::uint8_t>(f);
                         u.frame = frame;
                         u.counter = 5;
