@@ -278,18 +278,13 @@ constexpr auto walk_shifts = [] {
     const auto& move = walk_moves[static_cast<unsigned>(f) * 8 + frame];
     const int x2 = x1 + move[0], y2 = y1 + move[1];
     const int px = x2 + 8, py = y2 + 15;
-    const int cx = px >> 4, cy = py >> 4;
-    const std::int32_t index = map_row_offsets[cy] + cx;
+    const std::int32_t index = map_row_offsets[py >> 4] + (px >> 4);
     const std::uint16_t tile = cells[index];
-    // The probe's outputs, as step_any leaves them on every way on from here.
+    // The probe's inputs and outputs, as step_any leaves them on every way on
+    // from here.
     map_probe_x = static_cast<std::int16_t>(px);
     map_probe_y = static_cast<std::int16_t>(py);
-    map_probe_cell_x = static_cast<std::int16_t>(cx);
-    map_probe_cell_y = static_cast<std::int16_t>(cy);
-    map_probe_sub_x = static_cast<std::int16_t>(px & 15);
-    map_probe_sub_y = static_cast<std::int16_t>(py & 15);
-    map_probe_cell_index = index;
-    map_probe_tile = tile;
+    map_probe_found(px, py, index, tile);
     // Open ground (0..39, 94..179) and a feature's tile (180..339) are
     // stepped onto alike; the feature is touched after.
     static_assert(tile_feature_first == 180 && tile_feature_last == 339);

@@ -67,6 +67,17 @@ extern std::int16_t map_probe_sub_y;
 extern std::int32_t map_probe_cell_index;
 extern std::uint16_t map_probe_tile;
 
+// The probe's outputs for pixel (x, y) of the map, whose cell has the given
+// index and tile: the cell, the pixel within it, the index and the tile.
+inline void map_probe_found(int x, int y, std::int32_t index, std::uint16_t tile) {
+    map_probe_cell_x = static_cast<std::int16_t>(x >> 4);
+    map_probe_cell_y = static_cast<std::int16_t>(y >> 4);
+    map_probe_sub_x = static_cast<std::int16_t>(x & 15);
+    map_probe_sub_y = static_cast<std::int16_t>(y & 15);
+    map_probe_cell_index = index;
+    map_probe_tile = tile;
+}
+
 // 0 when (map_probe_x, map_probe_y) lies outside the map; else fills the
 // outputs and returns 1. Kept inline: every walking unit probes once or more
 // a tick, and a caller that goes on to test the tile finds it in a register.
@@ -74,15 +85,8 @@ inline std::uint8_t map_probe() {
     const int x = map_probe_x;
     const int y = map_probe_y;
     if (x < 0 || x >= map_width_px || y < 0 || y >= map_height_px || !map_cells) return 0;
-    const int cx = x >> 4, cy = y >> 4;
-    const std::int32_t index = map_row_offsets[cy] + cx;
-    const std::uint16_t tile = map_cells[index];
-    map_probe_cell_x = static_cast<std::int16_t>(cx);
-    map_probe_cell_y = static_cast<std::int16_t>(cy);
-    map_probe_sub_x = static_cast<std::int16_t>(x & 15);
-    map_probe_sub_y = static_cast<std::int16_t>(y & 15);
-    map_probe_cell_index = index;
-    map_probe_tile = tile;
+    const std::int32_t index = map_row_offsets[y >> 4] + (x >> 4);
+    map_probe_found(x, y, index, map_cells[index]);
     return 1;
 }
 
