@@ -224,22 +224,25 @@ void gfx_draw_tile_cells(std::int16_t x_offset, std::int16_t y_offset) {
         bool pending = false;
         int cy = 0, shown_col = 0, shown_code = 0, last_col = 0, last_code = 0;
     } last_row;
-    auto replay = [&](int cx, int cy, int code) {
+    // One cell's blit parameters, clipped: what the blitter would be given
+    // for it. 0 when nothing of it shows, 1 when all of it does, 2 when cut.
+    auto cell_blit = [&](int cx, int cy, int code) {
         gfx_blit.world_x = static_cast<std::int16_t>(cx * 16 + x_offset);
         gfx_blit.world_y = static_cast<std::int16_t>(cy * 16 + y_offset);
         gfx_blit.width = 16;
         gfx_blit.height = 16;
         gfx_blit.source_x = 0;
         gfx_blit.source_y = static_cast<std::int16_t>(code * 16);
+        // The screen's pitch follows the back buffer after every lock.
         gfx_blit.destination_stride = gfx_screen->width;
-        clip_blit(view_x, view_y);
+        return clip_blit(view_x, view_y);
     };
     auto settle = [&] {
         if (last_row.pending) {
             last_row.pending = false;
-            replay(first_x + last_row.shown_col, last_row.cy, last_row.shown_code);
+            cell_blit(first_x + last_row.shown_col, last_row.cy, last_row.shown_code);
             if (last_row.last_col != last_row.shown_col)
-                replay(first_x + last_row.last_col, last_row.cy, last_row.last_code);
+                cell_blit(first_x + last_row.last_col, last_row.cy, last_row.last_code);
             return;
         }
         if (!last_whole.pending) return;
@@ -318,7 +321,7 @@ void gfx_draw_tile_cells(std::int16_t x_offset, std::int16_t y_offset) {
                     const int code = cell_code(first_x + col, cy);
                     if (code >= tiles) continue;
                     settle();
-                    replay(first_x + col, cy, code);
+                    cell_blit(first_x + col, cy, code);
                     break;
                 }
                 continue;
@@ -395,15 +398,7 @@ void gfx_draw_tile_cells(std::int16_t x_offset, std::int16_t y_offset) {
             const int code = cell_code(cx, cy);
             if (code >= tiles) continue;  // past the sheet: nothing to draw
             settle();
-            gfx_blit.world_x = static_cast<std::int16_t>(cx * 16 + x_offset);
-            gfx_blit.world_y = static_cast<std::int16_t>(cy * 16 + y_offset);
-            gfx_blit.width = 16;
-            gfx_blit.height = 16;
-            gfx_blit.source_x = 0;
-            gfx_blit.source_y = static_cast<std::int16_t>(code * 16);
-            // The screen's pitch follows the back buffer after every lock.
-            gfx_blit.destination_stride = gfx_screen->width;
-            const int visible = clip_blit(view_x, view_y);
+            const int visible = cell_blit(cx, cy, code);
             if (!visible) continue;
             if (inline_cells) {
                 // Whole or cut, the cell lies inside the screen and the sheet.
