@@ -4,8 +4,14 @@
 
 #include <cstdint>
 
+// The generator's rule: seed = seed * rng_multiplier + rng_increment.
+constexpr std::uint32_t rng_multiplier = 1103515245u;
+constexpr std::uint32_t rng_increment = 12345u;
+
 // seed = seed * 1103515245 + 12345; the result is bits 16..30 of the new seed.
 int rng_next(std::uint32_t* seed);
+// The seed after n draws from seed (in about log2 n steps, not n).
+std::uint32_t rng_skip(std::uint32_t seed, unsigned n);
 
 // The seed of the cosmetic effects; the start-of-level synchronisation sets it
 // to the local player's number + 32, so it differs between machines.

@@ -13,6 +13,16 @@ TEST(Rng, FollowsTheWorkedExamples) {
     EXPECT_EQ(seed, 1103527590u);
 }
 
+TEST(Rng, ASkipLeavesTheSeedThatManyDrawsLeave) {
+    for (const std::uint32_t start : {0u, 1u, 33u, 0xFFFFFFFFu}) {
+        for (const unsigned n : {0u, 1u, 2u, 3u, 7u, 64u, 1000u, 65537u}) {
+            std::uint32_t drawn = start;
+            for (unsigned k = 0; k < n; ++k) rng_next(&drawn);
+            EXPECT_EQ(rng_skip(start, n), drawn) << start << " after " << n;
+        }
+    }
+}
+
 TEST(Rng, DependsOnlyOnItsSeedAndStaysBelow32768) {
     std::uint32_t a = 33, b = 33, other = 34;
     for (int i = 0; i < 10000; ++i) {

@@ -270,18 +270,6 @@ int next_water_frames(std::uint16_t* cells, int n) {
     return water;
 }
 
-// The cosmetic generator's seed n draws on.
-std::uint32_t seed_after(std::uint32_t seed, int n) {
-    // One draw is seed * a + c; two are seed * a * a + c * (a + 1).
-    std::uint32_t a = 1103515245u, c = 12345u;
-    for (auto k = static_cast<unsigned>(n); k != 0; k >>= 1) {
-        if (k & 1) seed = seed * a + c;
-        c = c * (a + 1);
-        a = a * a;
-    }
-    return seed;
-}
-
 }  // namespace
 
 const TileAnimHandler tile_anim_handlers[tile_anim_kind_count] = {kind_0, kind_1, kind_2, kind_3, kind_4, kind_5,
@@ -409,7 +397,7 @@ void tile_animate_visible() {
     // draws, in the same cell order, as through rng_next.
     std::uint32_t seed = game_fx_seed;
     const auto draw = [&seed] {
-        seed = seed * 1103515245u + 12345u;
+        seed = seed * rng_multiplier + rng_increment;
         return static_cast<int>((seed >> 16) & 0x7FFF);
     };
     const bool water_draws = water_step && !pattern_set;
@@ -424,7 +412,7 @@ void tile_animate_visible() {
         // draw moves the generator on and decides nothing else.
         for (int y = y0; y < y1; ++y) {
             std::uint16_t* const row = map_cells + cell_index(0, y);
-            seed = seed_after(seed, next_water_frames(row + x0, x1 - x0));
+            seed = rng_skip(seed, static_cast<unsigned>(next_water_frames(row + x0, x1 - x0)));
         }
         game_fx_seed = seed;
         return;
