@@ -665,13 +665,13 @@ int box_cells(int x0, int y0, int x1, int y1, std::array<std::size_t, 4>& cells)
     return n;
 }
 
-// The lowest slot of team t listed in the cells for which pass(unit, slot)
-// holds, or the capacity when none does.
+// The lowest slot of team t listed in the cells for which pass(unit) holds,
+// or none_found when none below it does.
 template <class F>
-int lowest_slot(int t, const std::array<std::size_t, 4>& cells, int n, F&& pass) {
+int lowest_slot(int t, const std::array<std::size_t, 4>& cells, int n, F&& pass, int none_found = unit_capacity) {
     const std::int16_t* next = team_cells[static_cast<std::size_t>(t)].next.data();
     const UnitRecord* units = unit_arrays[static_cast<std::size_t>(t)];
-    int lowest = unit_capacity;
+    int lowest = none_found;
     const auto head = [&](int k) { return heads[cells[static_cast<std::size_t>(k)]][static_cast<std::size_t>(t)]; };
     // Two cells' lists at a time, side by side: neither walk waits for the
     // other's loads.
@@ -781,14 +781,9 @@ bool index_at_point(int px, int py, int team, UnitRecord** out) {
     const int count = box_cells(px - 16, py - 16, px, py, cells);
     for (int t = 0; t < n; ++t) {
         if (team != 4 && team != t) continue;
-        const TeamCells& tc = team_cells[static_cast<std::size_t>(t)];
-        if (tc.off_grid_count > 0) return false;
-        const UnitRecord* units = unit_arrays[static_cast<std::size_t>(t)];
-        int lowest = unit_capacity + 1;
-        for (int k = 0; k < count; ++k)
-            for (std::int16_t i = heads[cells[static_cast<std::size_t>(k)]][static_cast<std::size_t>(t)]; i != none;
-                 i = tc.next[static_cast<std::size_t>(i)])
-                if (i < lowest && holds_point(units[i], px, py)) lowest = i;
+        if (team_cells[static_cast<std::size_t>(t)].off_grid_count > 0) return false;
+        const int lowest = lowest_slot(
+            t, cells, count, [&](const UnitRecord& v) { return holds_point(v, px, py); }, unit_capacity + 1);
         if (lowest <= unit_capacity) {
             *out = &unit_arrays[static_cast<std::size_t>(t)][lowest];
             return true;

@@ -14,7 +14,6 @@
 // The team whose array the unit pass walks.
 extern std::uint8_t unit_team_updating;
 
-
 // The transition matrix: for each current state, bit n is set when the unit
 // may enter state n from it.
 extern const std::array<std::uint64_t, 51> unit_state_transitions;
