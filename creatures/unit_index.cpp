@@ -63,6 +63,13 @@ std::array<TeamCells, unit_team_count> team_cells;
 // team), side by side so that one look finds a cell's units of every team.
 using CellHeads = std::array<std::int16_t, unit_team_count>;
 constexpr CellHeads no_heads = {none, none, none, none};
+// No team lists a unit in the cell (every head none: all bits set).
+inline bool no_units(const CellHeads& h) {
+    static_assert(sizeof(CellHeads) == sizeof(std::uint64_t) && none == -1);
+    std::uint64_t w;
+    std::memcpy(&w, h.data(), sizeof w);
+    return w == ~std::uint64_t{0};
+}
 std::vector<CellHeads> heads;
 // A bit per cell (cell c: word c / 64, bit c % 64): some team lists a unit
 // there. A search passes the empty cells of a row with a look at its words.
@@ -116,7 +123,7 @@ void unlink(TeamCells& tc, int i) {
         } else {
             CellHeads& h = heads[static_cast<std::size_t>(c)];
             h[static_cast<std::size_t>(&tc - team_cells.data())] = n;
-            if (n == none && h == no_heads) occupied_bits[static_cast<std::size_t>(c) >> 6] &= ~(std::uint64_t{1} << (c & 63));
+            if (n == none && no_units(h)) occupied_bits[static_cast<std::size_t>(c) >> 6] &= ~(std::uint64_t{1} << (c & 63));
         }
         if (n != none) tc.prev[static_cast<std::size_t>(n)] = p;
     }
@@ -151,7 +158,7 @@ void build(int t) {
         CellHeads& h = heads[c];
         if (h[static_cast<std::size_t>(t)] == none) continue;
         h[static_cast<std::size_t>(t)] = none;
-        if (h == no_heads) occupied_bits[c >> 6] &= ~(std::uint64_t{1} << (c & 63));
+        if (no_units(h)) occupied_bits[c >> 6] &= ~(std::uint64_t{1} << (c & 63));
     }
     if (tc.cell.size() != slots) {
         tc.next.assign(slots, none);
@@ -197,15 +204,46 @@ bool locate(const UnitRecord* p, int& team, int& slot) {
     return false;
 }
 
-void relink(TeamCells& tc, int i, const UnitRecord& u) {
-    unlink(tc, i);
-    link(tc, i, u);
+// Moves team t's listed slot i from its cell to the one its record u stands
+// in now (its place has changed).
+inline void relink(TeamCells& tc, std::size_t t, int i, const UnitRecord& u) {
+    const auto slot = static_cast<std::size_t>(i);
+    const std::int32_t from = tc.cell[slot], to = cell_of(u.x, u.y);
+    tc.place[slot] = place_of(u);
+    if (from == to) return;
+    std::int16_t* const next = tc.next.data();
+    std::int16_t* const prev = tc.prev.data();
+    if (from == off_grid) {
+        --tc.off_grid_count;
+    } else if (from >= 0) {
+        const std::int16_t n = next[slot], p = prev[slot];
+        if (p != none) {
+            next[p] = n;
+        } else {
+            CellHeads& h = heads[static_cast<std::size_t>(from)];
+            h[t] = n;
+            if (n == none && no_units(h)) occupied_bits[static_cast<std::size_t>(from) >> 6] &= ~(std::uint64_t{1} << (from & 63));
+        }
+        if (n != none) prev[n] = p;
+    }
+    tc.cell[slot] = to;
+    if (to == off_grid) {
+        ++tc.off_grid_count;
+        return;
+    }
+    occupied_bits[static_cast<std::size_t>(to) >> 6] |= std::uint64_t{1} << (to & 63);
+    std::int16_t& head = heads[static_cast<std::size_t>(to)][t];
+    const std::int16_t h = head;
+    next[slot] = h;
+    prev[slot] = none;
+    if (h != none) prev[h] = static_cast<std::int16_t>(i);
+    head = static_cast<std::int16_t>(i);
 }
 
 // Moves a slot's entry to the cell its record stands in now.
-inline void move_entry(TeamCells& tc, int i, const UnitRecord& u) {
+inline void move_entry(TeamCells& tc, int t, int i, const UnitRecord& u) {
     if (place_of(u) != tc.place[static_cast<std::size_t>(i)]) [[unlikely]]
-        relink(tc, i, u);
+        relink(tc, static_cast<std::size_t>(t), i, u);
 }
 
 // Slot i leaves team t's lists and the slots after it move down one, as
@@ -250,14 +288,14 @@ void leave_quiet() {
 // Whether the stepped unit's cell is still the one it began its step in.
 bool in_step_cell() {
     const UnitIndexStep& s = unit_index_step;
-    return place_of(*s.unit) == s.place;
+    return unit_index_same_place(unit_index_xy(*s.unit), s.xy);
 }
 
 void follow_slot(int t, int i, const UnitRecord& u) {
     TeamCells& tc = team_cells[static_cast<std::size_t>(t)];
     // Before the pass's first question every slot is looked at anyway.
     if (tc.dirty || resync || i >= tc.length) return;
-    move_entry(tc, i, u);
+    move_entry(tc, t, i, u);
 }
 
 void follow(const UnitRecord* p) {
@@ -361,7 +399,7 @@ void sync_all() {
                     tc.length = i;
                     break;
                 }
-                move_entry(tc, i, u);
+                move_entry(tc, t, i, u);
             }
         }
         // Records written into the free slots after the last one.
@@ -589,6 +627,8 @@ bool index_pick(const UnitRecord& unit, int start, UnitRecord** out) {
     // point's least way to the side of its cell away on one axis.
     const int ox = qx & (cell_size - 1), oy = qy & (cell_size - 1);
     const int edge = 1 + std::min({ox, cell_size - 1 - ox, oy, cell_size - 1 - oy});
+    // A limit this far reaches past the grid on either side.
+    constexpr int reach_all = 1 << 20;
     // The units of an occupied cell whose nearest point lies gy rows of
     // pixels from the point's.
     auto visit = [&](int cx, int cy, int gy) {
@@ -628,16 +668,30 @@ bool index_pick(const UnitRecord& unit, int start, UnitRecord** out) {
             looked += cx1 - cx0 + 1;
             const int gy = row_gap(cy);
             if (gy > limit) continue;
+            // Only the columns whose cells come within the limit on both
+            // axes together can hold the answer.
+            const int span = limit - gy;
+            const int lx0 = span < reach_all ? std::max(cx0, (qx - span) >> cell_shift) : cx0;
+            const int lx1 = span < reach_all ? std::min(cx1, (qx + span) >> cell_shift) : cx1;
+            if (lx0 > lx1) continue;
             const auto row = static_cast<std::size_t>(cy * grid_w);
-            for_occupied(row + static_cast<std::size_t>(cx0), row + static_cast<std::size_t>(cx1),
+            for_occupied(row + static_cast<std::size_t>(lx0), row + static_cast<std::size_t>(lx1),
                          [&](std::size_t c) { visit(static_cast<int>(c - row), cy, gy); });
         }
-        for (int cy = cy0; cy <= cy1; ++cy) {
-            const int gy = row_gap(cy);
-            if (gy > limit) continue;
-            const auto row = static_cast<std::size_t>(cy * grid_w);
-            if (x0 >= 0 && cell_occupied(row + static_cast<std::size_t>(x0))) visit(x0, cy, gy);
-            if (x1 < grid_w && cell_occupied(row + static_cast<std::size_t>(x1))) visit(x1, cy, gy);
+        // The two side columns, on the rows within the limit of the nearer
+        // column's cells.
+        const int side_gap = (r - 1) * cell_size + 1 + std::min(ox, cell_size - 1 - ox);
+        if (side_gap <= limit) {
+            const int span = limit - side_gap;
+            const int ly0 = span < reach_all ? std::max(cy0, (qy - span) >> cell_shift) : cy0;
+            const int ly1 = span < reach_all ? std::min(cy1, (qy + span) >> cell_shift) : cy1;
+            for (int cy = ly0; cy <= ly1; ++cy) {
+                const int gy = row_gap(cy);
+                if (gy > limit) continue;
+                const auto row = static_cast<std::size_t>(cy * grid_w);
+                if (x0 >= 0 && cell_occupied(row + static_cast<std::size_t>(x0))) visit(x0, cy, gy);
+                if (x1 < grid_w && cell_occupied(row + static_cast<std::size_t>(x1))) visit(x1, cy, gy);
+            }
         }
         looked += (cy1 - cy0 + 1) * ((x0 >= 0) + (x1 < grid_w));
     }
@@ -652,7 +706,7 @@ bool index_pick(const UnitRecord& unit, int start, UnitRecord** out) {
 
 // The occupied cells of a box at most a cell wide and high (pixels,
 // inclusive, so on at most two columns and two rows of cells): how many.
-int box_cells(int x0, int y0, int x1, int y1, std::array<std::size_t, 4>& cells) {
+[[gnu::always_inline]] inline int box_cells(int x0, int y0, int x1, int y1, std::array<std::size_t, 4>& cells) {
     if (x1 < 0 || y1 < 0) return 0;
     const int cx0 = std::max(0, x0 >> cell_shift), cy0 = std::max(0, y0 >> cell_shift);
     const int cx1 = std::min(grid_w - 1, x1 >> cell_shift), cy1 = std::min(grid_h - 1, y1 >> cell_shift);
@@ -691,9 +745,86 @@ int lowest_slot(int t, const std::array<std::size_t, 4>& cells, int n, F&& pass,
     return lowest;
 }
 
+// Some team lists units off the grid (the answers that need every team on
+// it ask team by team).
+inline bool any_off_grid() {
+    int count = 0;
+    for (const TeamCells& tc : team_cells) count |= tc.off_grid_count;
+    return count != 0;
+}
+
+// The teams listing units in a cell: team t's list is not empty when bit 2t
+// is set.
+inline unsigned listed(const CellHeads& h) {
+#if defined(__SSE2__)
+    const __m128i w = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(h.data()));
+    return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(w, _mm_set1_epi16(none)))) & 0x55u;
+#else
+    unsigned m = 0;
+    for (std::size_t t = 0; t < h.size(); ++t) m |= static_cast<unsigned>(h[t] != none) << (2 * t);
+    return m;
+#endif
+}
+
+// The lowest key, rank(t) << 16 | slot, of the units of the teams in the mask
+// listed in the cells, below slot_end, for which pass(unit) holds; -1 when
+// none. One walk of each cell's lists, team by team.
+template <class Rank, class F>
+int lowest_key(const std::array<std::size_t, 4>& cells, int n, unsigned teams, Rank&& rank, F&& pass, int slot_end) {
+    int lowest = 0x7FFFFFFF;
+    // Team t's bit in listed().
+    static_assert(unit_team_count == 4);
+    const unsigned spread = (teams & 1u) | (teams & 2u) << 1 | (teams & 4u) << 2 | (teams & 8u) << 3;
+    for (int k = 0; k < n; ++k) {
+        const CellHeads& h = heads[cells[static_cast<std::size_t>(k)]];
+        for (unsigned m = listed(h) & spread; m; m &= m - 1) {
+            const auto t = static_cast<std::size_t>(__builtin_ctz(m) >> 1);
+            std::int16_t i = h[t];
+            const std::int16_t* next = team_cells[t].next.data();
+            const UnitRecord* units = unit_arrays[t];
+            const int r = rank(static_cast<int>(t)) << 16;
+            for (; i != none; i = next[i])
+                if (i < slot_end && (r | i) < lowest && pass(units[i])) lowest = r | i;
+        }
+    }
+    return lowest == 0x7FFFFFFF ? -1 : lowest;
+}
+
+// The teams below n in a mask, but the one given (any other value: none left
+// out).
+inline unsigned teams_but(int n, unsigned team) {
+    const unsigned all = (1u << n) - 1;
+    return team < 32 ? all & ~(1u << team) : all;
+}
+
+// A unit in the melee's reach of (ux, uy): 5..13 pixels to either side,
+// less than 4 above or below, in a class state.
+inline bool melee_reaches(const UnitRecord& v, int ux, int uy) {
+    const int dy = v.y - uy;
+    if (dy >= 4 || dy <= -4 || v.state >= 4) return false;
+    const int dx = std::abs(v.x - ux);
+    return dx > 4 && dx < 14;
+}
+
 bool index_melee(const UnitRecord& unit, int start, UnitRecord** out) {
     const int n = players();
     *out = nullptr;
+    if (!any_off_grid()) {
+        // Every team on the grid: the answer is the lowest team rank in the
+        // scan's order, then the lowest slot, of the units in reach.
+        const int ux = unit.x, uy = unit.y;
+        std::array<std::size_t, 4> cells;
+        const int count = box_cells(ux - 13, uy - 3, ux + 13, uy + 3, cells);
+        if (!count) return true;
+        const int key = lowest_key(
+            cells, count, teams_but(n, unit.team), [&](int t) { return t >= start ? t - start : t - start + n; },
+            [&](const UnitRecord& v) { return melee_reaches(v, ux, uy); }, unit_capacity);
+        if (key >= 0) {
+            const int t = start + (key >> 16);
+            *out = &unit_arrays[static_cast<std::size_t>(t >= n ? t - n : t)][key & 0xFFFF];
+        }
+        return true;
+    }
     const int ux = unit.x, uy = unit.y;
     std::array<std::size_t, 4> cells;
     const int count = box_cells(ux - 13, uy - 3, ux + 13, uy + 3, cells);
@@ -753,6 +884,21 @@ bool index_punch(const UnitRecord& puncher, int start, UnitRecord** out) {
     *out = nullptr;
     std::array<std::size_t, 4> cells;
     const int count = box_cells(puncher.x - 13, puncher.y - 3, puncher.x + 13, puncher.y + 3, cells);
+    if (!any_off_grid()) {
+        // Every team on the grid: the lowest rank (the teams from start, the
+        // puncher's own last), then the lowest slot, of the units reached.
+        if (!count) return true;
+        const int own = puncher.team;
+        const int key = lowest_key(
+            cells, count, (1u << n) - 1, [&](int t) { return t == own ? n : t >= start ? t - start : t - start + n; },
+            [&](const UnitRecord& v) { return punch_reaches(puncher, v); }, unit_capacity);
+        if (key >= 0) {
+            const int rank = key >> 16;
+            const int t = rank == n ? own : start + rank >= n ? start + rank - n : start + rank;
+            *out = &unit_arrays[static_cast<std::size_t>(t)][key & 0xFFFF];
+        }
+        return true;
+    }
     // The team's lowest slot the blow reaches; false when the team has units
     // off the grid.
     auto answer = [&](int t) {
@@ -779,6 +925,16 @@ bool index_at_point(int px, int py, int team, UnitRecord** out) {
     // py - 16 .. py: at most two columns and two rows of cells.
     std::array<std::size_t, 4> cells;
     const int count = box_cells(px - 16, py - 16, px, py, cells);
+    if (!any_off_grid()) {
+        // Every team on the grid: the lowest team, then the lowest slot.
+        if (!count) return true;
+        const unsigned teams = team == 4 ? (1u << n) - 1 : team < n ? 1u << team : 0u;
+        const int key = lowest_key(
+            cells, count, teams, [](int t) { return t; }, [&](const UnitRecord& v) { return holds_point(v, px, py); },
+            unit_capacity + 1);
+        if (key >= 0) *out = &unit_arrays[static_cast<std::size_t>(key >> 16)][key & 0xFFFF];
+        return true;
+    }
     for (int t = 0; t < n; ++t) {
         if (team != 4 && team != t) continue;
         if (team_cells[static_cast<std::size_t>(t)].off_grid_count > 0) return false;
@@ -872,7 +1028,7 @@ void unit_index_step_begin_active(const UnitRecord& u) {
         // Before the pass's first question nothing is followed (every slot
         // is looked at then); the question finds the unit's slot.
         pending.clear();
-        s = {&u, place_of(u), false};
+        s = {&u, unit_index_xy(u), false};
         stepping_team = -1;
         return;
     }
@@ -882,7 +1038,7 @@ void unit_index_step_begin_active(const UnitRecord& u) {
     follow_touched();
     pending.clear();
     s.unit = &u;
-    s.place = place_of(u);
+    s.xy = unit_index_xy(u);
     unit_index_calm = !stale;
     if (unit_index_calm) {
         s.quiet = true;
@@ -891,6 +1047,16 @@ void unit_index_step_begin_active(const UnitRecord& u) {
     // Before the pass's first question the unit need not be followed (every
     // slot is looked at then); the question finds its slot.
     if (!resync && !locate(&u, stepping_team, stepping_slot)) stepping_team = -1;
+}
+
+void unit_index_step_end_moved() {
+    // The lists were up to date at the step's begin and nothing but the
+    // unit's own move happened since (a quiet step): only its entry moves.
+    UnitIndexStep& s = unit_index_step;
+    const UnitRecord& u = *s.unit;
+    s = {};
+    int t = 0, i = 0;
+    if (locate(&u, t, i)) follow_slot(t, i, u);
 }
 
 void unit_index_step_end_active() {

@@ -14,7 +14,9 @@
 // index and every search scans.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "creatures/unit.h"
 
@@ -50,12 +52,24 @@ inline std::uint32_t unit_index_place(const UnitRecord& u) {
     constexpr std::uint32_t column = 0xFFFFu >> unit_index_cell_shift;
     return (xy >> unit_index_cell_shift) & (column | column << 16);
 }
-// The unit being stepped and the place it began its step in; quiet while
-// nothing but its own moves happened since (then a step that leaves it in
-// its place leaves the index as it was).
+// A record's coordinates as one word, x in the low half: two records stand
+// in one place when their words differ in no bit of unit_index_place_bits.
+inline std::uint32_t unit_index_xy(const UnitRecord& u) {
+    static_assert(offsetof(UnitRecord, y) == offsetof(UnitRecord, x) + 2);
+    std::uint32_t xy;
+    std::memcpy(&xy, &u.x, sizeof xy);
+    return xy;
+}
+constexpr std::uint32_t unit_index_place_bits = ~((1u << unit_index_cell_shift) - 1) & 0xFFFFu;
+inline bool unit_index_same_place(std::uint32_t a, std::uint32_t b) {
+    return ((a ^ b) & (unit_index_place_bits | unit_index_place_bits << 16)) == 0;
+}
+// The unit being stepped and its coordinates' word when it began its step;
+// quiet while nothing but its own moves happened since (then a step that
+// leaves it in its place leaves the index as it was).
 struct UnitIndexStep {
     const UnitRecord* unit = nullptr;
-    std::uint32_t place = 0;
+    std::uint32_t xy = 0;
     bool quiet = false;
 };
 extern UnitIndexStep unit_index_step;
@@ -64,19 +78,25 @@ extern UnitIndexStep unit_index_step;
 extern bool unit_index_calm;
 void unit_index_step_begin_active(const UnitRecord& u);
 void unit_index_step_end_active();
+// The end of a quiet step that took its unit into another place.
+void unit_index_step_end_moved();
 // The unit pass steps u: it is followed until its step ends.
 inline void unit_index_step_begin(const UnitRecord& u) {
     if (unit_index_calm)
-        unit_index_step = {&u, unit_index_place(u), true};
+        unit_index_step = {&u, unit_index_xy(u), true};
     else if (unit_index_pass_active)
         unit_index_step_begin_active(u);
 }
 inline void unit_index_step_end() {
     // A quiet step is one of an active pass.
     UnitIndexStep& s = unit_index_step;
-    if (s.quiet && unit_index_place(*s.unit) == s.place) {
-        s.unit = nullptr;
-        s.quiet = false;
+    if (s.quiet) {
+        if (unit_index_same_place(unit_index_xy(*s.unit), s.xy)) {
+            s.unit = nullptr;
+            s.quiet = false;
+        } else {
+            unit_index_step_end_moved();
+        }
     } else if (unit_index_pass_active) {
         unit_index_step_end_active();
     }
