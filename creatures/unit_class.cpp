@@ -202,9 +202,13 @@ void unit_soldier_throw() {
 
 namespace {
 
+// The soldier's rarer ticks are out of line: the tick itself passes on to
+// one of them or to the walk step with nothing of its own left to do.
+
 // Chase: the nearest enemy within reach sets the soldier and its prey
 // running.
-void soldier_chase(UnitRecord* u, int reach) {
+[[gnu::noinline]] void soldier_chase(UnitRecord* u) {
+    const int reach = game_alt_mode == 1 ? 128 : 64;
     UnitRecord* target = map_pick_random_enemy(*u, 4);
     if (!target) {
         if (u->walk_countdown > 0) {
@@ -236,7 +240,7 @@ void soldier_chase(UnitRecord* u, int reach) {
 }
 
 // The shot along the line of fire, paid for from value C.
-void soldier_shoot(UnitRecord* u) {
+[[gnu::noinline]] void soldier_shoot(UnitRecord* u) {
     UnitRecord* target = map_pick_random_enemy(*u, 4);
     if (!target) {
         unit_walk_step();
@@ -289,13 +293,8 @@ void soldier_shoot(UnitRecord* u) {
 }
 
 // Siege: a soldier near the building its team's marker names heads for the
-// door, or throws when it faces it from close by.
-void soldier_siege(UnitRecord* u) {
-    // The soldier's own countdown first: the marker's tests have no effect.
-    if (u->walk_countdown < 1 || u->walk_countdown > 19) {
-        unit_walk_step();
-        return;
-    }
+// door, or throws when it faces it from close by (its walk countdown 1..19).
+[[gnu::noinline]] void soldier_siege(UnitRecord* u) {
     const Thing* marker = marker_in_building_mode(u->team);
     Building* b = marker ? marked_building(*marker) : nullptr;
     if (!b) {
@@ -351,25 +350,38 @@ void soldier_siege(UnitRecord* u) {
     if (u->facing != facing) u->walk_countdown = static_cast<std::int16_t>(30 + sim_rand() % 20);
 }
 
+// The walk step, then the melee search unless the soldier died in it.
+[[gnu::noinline]] void soldier_walk_melee() {
+    unit_walk_step();
+    if (!unit_dying) unit_soldier_find_melee();
+}
+
+// The walk step, then the throw unless the soldier died in it.
+[[gnu::noinline]] void soldier_walk_throw() {
+    unit_walk_step();
+    if (!unit_dying) unit_soldier_throw();
+}
+
 }  // namespace
 
 void unit_soldier_tick() {
     UnitRecord* u = unit_current;
     ++u->anim_step;
     if (u->cooldown > 0) --u->cooldown;
-    const int reach = game_alt_mode == 1 ? 128 : 64;
     // The turn-period tests divide: the soldier's own cheaper tests come
     // first (none of them has an effect).
     if (u->anim_step >= 100 || (u->facing == 0 && u->walk_countdown <= -16)) {
-        soldier_chase(u, reach);
+        soldier_chase(u);
     } else if (u->anim_step % 10 == 0 && u->walk_countdown > 2 && unit_period_test(40)) {
         soldier_shoot(u);
     } else if (u->anim_step % 4 == 0 && unit_period_test(20)) {
-        unit_walk_step();
-        if (!unit_dying) unit_soldier_find_melee();
+        soldier_walk_melee();
     } else if (u->cooldown == 0 && u->walk_countdown > 5 && unit_period_test(18)) {
+        soldier_walk_throw();
+    } else if (u->walk_countdown < 1 || u->walk_countdown > 19) {
+        // The siege tests the soldier's own countdown first: the marker's
+        // tests have no effect.
         unit_walk_step();
-        if (!unit_dying) unit_soldier_throw();
     } else {
         soldier_siege(u);
     }

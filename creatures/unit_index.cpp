@@ -627,8 +627,6 @@ bool index_pick(const UnitRecord& unit, int start, UnitRecord** out) {
     // point's least way to the side of its cell away on one axis.
     const int ox = qx & (cell_size - 1), oy = qy & (cell_size - 1);
     const int edge = 1 + std::min({ox, cell_size - 1 - ox, oy, cell_size - 1 - oy});
-    // A limit this far reaches past the grid on either side.
-    constexpr int reach_all = 1 << 20;
     // The units of an occupied cell whose nearest point lies gy rows of
     // pixels from the point's.
     auto visit = [&](int cx, int cy, int gy) {
@@ -668,30 +666,16 @@ bool index_pick(const UnitRecord& unit, int start, UnitRecord** out) {
             looked += cx1 - cx0 + 1;
             const int gy = row_gap(cy);
             if (gy > limit) continue;
-            // Only the columns whose cells come within the limit on both
-            // axes together can hold the answer.
-            const int span = limit - gy;
-            const int lx0 = span < reach_all ? std::max(cx0, (qx - span) >> cell_shift) : cx0;
-            const int lx1 = span < reach_all ? std::min(cx1, (qx + span) >> cell_shift) : cx1;
-            if (lx0 > lx1) continue;
             const auto row = static_cast<std::size_t>(cy * grid_w);
-            for_occupied(row + static_cast<std::size_t>(lx0), row + static_cast<std::size_t>(lx1),
+            for_occupied(row + static_cast<std::size_t>(cx0), row + static_cast<std::size_t>(cx1),
                          [&](std::size_t c) { visit(static_cast<int>(c - row), cy, gy); });
         }
-        // The two side columns, on the rows within the limit of the nearer
-        // column's cells.
-        const int side_gap = (r - 1) * cell_size + 1 + std::min(ox, cell_size - 1 - ox);
-        if (side_gap <= limit) {
-            const int span = limit - side_gap;
-            const int ly0 = span < reach_all ? std::max(cy0, (qy - span) >> cell_shift) : cy0;
-            const int ly1 = span < reach_all ? std::min(cy1, (qy + span) >> cell_shift) : cy1;
-            for (int cy = ly0; cy <= ly1; ++cy) {
-                const int gy = row_gap(cy);
-                if (gy > limit) continue;
-                const auto row = static_cast<std::size_t>(cy * grid_w);
-                if (x0 >= 0 && cell_occupied(row + static_cast<std::size_t>(x0))) visit(x0, cy, gy);
-                if (x1 < grid_w && cell_occupied(row + static_cast<std::size_t>(x1))) visit(x1, cy, gy);
-            }
+        for (int cy = cy0; cy <= cy1; ++cy) {
+            const int gy = row_gap(cy);
+            if (gy > limit) continue;
+            const auto row = static_cast<std::size_t>(cy * grid_w);
+            if (x0 >= 0 && cell_occupied(row + static_cast<std::size_t>(x0))) visit(x0, cy, gy);
+            if (x1 < grid_w && cell_occupied(row + static_cast<std::size_t>(x1))) visit(x1, cy, gy);
         }
         looked += (cy1 - cy0 + 1) * ((x0 >= 0) + (x1 < grid_w));
     }
