@@ -1,7 +1,12 @@
 #include "creatures/lure.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstdlib>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "creatures/unit.h"
 #include "platform/pool.h"
@@ -98,15 +103,47 @@ std::int32_t lure_weight_for_unit(const LurePoint& l, const UnitRecord& unit, st
     return (std::max<std::int32_t>(l.range_x, l.range_y) - d) * static_cast<std::int32_t>(l.strength);
 }
 
+namespace {
+
+static_assert(lure_points_used == 32);
+
+// Bit i set: row i is active. Most rows of a level stand unused, so the
+// choice below visits only the active ones, in row order.
+std::uint32_t active_rows() {
+    std::uint32_t bits = 0;
+#if defined(__SSE2__)
+    static_assert(sizeof(LurePoint) == 16 && offsetof(LurePoint, active) == 13);
+    // Four rows at a time: their last four bytes (type, active, team,
+    // charges) side by side, then a bit per row whose active byte is not 0.
+    const auto* rows = reinterpret_cast<const __m128i*>(lure_points);
+    const __m128i active_byte = _mm_set1_epi32(0xFF00);
+    for (int i = 0; i < lure_points_used; i += 4) {
+        const __m128i r01 = _mm_unpackhi_epi32(_mm_loadu_si128(rows + i), _mm_loadu_si128(rows + i + 1));
+        const __m128i r23 = _mm_unpackhi_epi32(_mm_loadu_si128(rows + i + 2), _mm_loadu_si128(rows + i + 3));
+        const __m128i tails = _mm_unpackhi_epi64(r01, r23);
+        const __m128i idle = _mm_cmpeq_epi32(_mm_and_si128(tails, active_byte), _mm_setzero_si128());
+        bits |= static_cast<std::uint32_t>(~_mm_movemask_ps(_mm_castsi128_ps(idle)) & 0xF) << i;
+    }
+#else
+    for (int i = 0; i < lure_points_used; ++i)
+        if (lure_points[i].active) bits |= 1u << i;
+#endif
+    return bits;
+}
+
+}  // namespace
+
 LurePoint* lure_best_for_unit(const UnitRecord& unit) {
     if (!lure_points) return nullptr;
     LurePoint* best = nullptr;
     std::int32_t best_weight = 0;
-    for (int i = 0; i < lure_points_used; ++i) {
-        LurePoint& l = lure_points[i];
+    // Weighing a row changes no row: the active ones are known before.
+    const std::uint16_t mask = lure_class_mask(unit.state);
+    if (!mask) return nullptr;  // no lure acts on a unit in this state
+    for (std::uint32_t rows = active_rows(); rows != 0; rows &= rows - 1) {
+        LurePoint& l = lure_points[std::countr_zero(rows)];
         std::int32_t d = 0;
-        if (!l.active || (l.team != 4 && l.team != unit.team) || !(lure_class_mask(unit.state) & l.class_mask))
-            continue;
+        if ((l.team != 4 && l.team != unit.team) || !(mask & l.class_mask)) continue;
         const std::int32_t weight = lure_weight_for_unit(l, unit, &d);
         // Outside its box (a weight of 0 inside the box still counts).
         if (weight == 0 && !map_query_hit && !(l.range_x == 0 && l.range_y == 0)) continue;

@@ -59,7 +59,18 @@ void pal_fade_out(std::int8_t step) {
 
 void pal_make_shade_half(std::uint8_t* palette) {
     if (!palette) return;
-    for (int c = 10; c <= 95; ++c)
-        for (int k = 0; k < 3; ++k)
-            palette[3 * (c + 128) + k] = static_cast<std::uint8_t>(palette[3 * c + k] * 4 / 5);
+    // Colours 10..95 and 138..223 are each one run of bytes, apart.
+    constexpr int first = 3 * 10, count = 3 * (95 - 10 + 1), shift = 3 * 128;
+    const std::uint8_t* __restrict from = palette + first;
+    std::uint8_t* __restrict to = palette + first + shift;
+    // The day and night cycle asks every tick, mostly of colours that have not
+    // changed: when both runs hold what the last call read and wrote, the
+    // darker run is already what it would become.
+    static std::uint8_t last_from[count], last_to[count];
+    static bool last_known = false;
+    if (last_known && std::memcmp(from, last_from, count) == 0 && std::memcmp(to, last_to, count) == 0) return;
+    for (int i = 0; i < count; ++i) to[i] = static_cast<std::uint8_t>(from[i] * 4 / 5);
+    std::memcpy(last_from, from, count);
+    std::memcpy(last_to, to, count);
+    last_known = true;
 }

@@ -99,6 +99,23 @@ TEST_F(PalTest, ShadeHalfIsFourFifths) {
     EXPECT_EQ(p[3 * 223], 7);   // 9 x 4 / 5
     EXPECT_EQ(p[3 * 224], 77);  // beyond the shaded range: untouched
     EXPECT_EQ(p[3 * 96], 50);
+
+    // Asked again of the same colours, and of the same colours after the
+    // darker run or the colours changed, or in another palette.
+    const auto shaded = p;
+    pal_make_shade_half(p.data());
+    EXPECT_EQ(p, shaded);
+    p[3 * 138] = 1;
+    pal_make_shade_half(p.data());
+    EXPECT_EQ(p[3 * 138], 204);
+    p[31] = 200;
+    pal_make_shade_half(p.data());
+    EXPECT_EQ(p[3 * 138 + 1], 160);
+    auto q = filled(0, 0, 0);
+    q[31] = 200;
+    pal_make_shade_half(q.data());
+    EXPECT_EQ(q[3 * 138 + 1], 160);
+    EXPECT_EQ(q[3 * 138], 0);
 }
 
 TEST_F(PalTest, UploadKeepsTheSystemColours) {

@@ -115,15 +115,23 @@ void thing_update_all() {
     clear_pass_counters();
     thing_live_count = 0;
     thing_update_index = 0;
-    if (!thing_pool) return;
+    // Only a level's set-up sets the pool and its size: they stay in
+    // registers through the handlers.
+    Thing* const pool = thing_pool;
+    const std::int32_t capacity = thing_capacity;
+    if (!pool) return;
     std::int32_t i = 0;
     // The extra record at thing_capacity always holds the marker.
-    for (; i < thing_capacity && thing_pool[i].x != level_free_marker; ++i) {
-        thing_current = &thing_pool[i];
+    for (; i < capacity && pool[i].x != level_free_marker; ++i) {
+        Thing* const t = &pool[i];
+        thing_current = t;
         thing_update_index = i;
-        thing_dispatch();
+        // As thing_dispatch.
+        if (!t->active) continue;
+        ++thing_live_count;
+        if (t->type < thing_type_handlers.size()) thing_type_handlers[t->type]();
     }
-    for (; i > 0 && !thing_pool[i - 1].active; --i) thing_pool[i - 1].x = level_free_marker;
+    for (; i > 0 && !pool[i - 1].active; --i) pool[i - 1].x = level_free_marker;
     thing_update_index = 0;
     thing_live_count_last = thing_live_count;
     assembly_check();

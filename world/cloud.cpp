@@ -39,6 +39,15 @@ namespace {
 
 constexpr std::uint32_t cloud_image_bytes = cloud_image_w * cloud_image_h;
 
+// Channels (bit per channel; bit 8 for the channels past the last, which
+// never move) whose clouds may have left the map since the last bounds check.
+// The tick checks every cloud and then moves some: a cloud of a channel that
+// did not move in the last pass is still where that pass left it, on the map.
+constexpr unsigned all_channels_unchecked = (1u << (wind_channels + 1)) - 1;
+unsigned clouds_unchecked = all_channels_unchecked;
+
+unsigned channel_bit(unsigned channel) { return 1u << (channel < wind_channels ? channel : wind_channels); }
+
 // The clouds' own draws: cosmetic, except in the single-player edition.
 int cloud_random() {
     if constexpr (POG_EDITION_SOLO) return sim_rand();
@@ -109,6 +118,7 @@ void sky_clouds_load_with(const std::uint8_t* pixels) {
     cloud_rows = pool_alloc_array<Cloud>(cloud_row_count);
     for (int i = 0; i < cloud_row_count; ++i) cloud_rows[i].x = cloud_free_marker;
     cloud_current = nullptr;
+    clouds_unchecked = all_channels_unchecked;
 }
 
 void sky_clouds_load() {
@@ -131,6 +141,7 @@ void sky_clouds_start() {
     clouds_moved = 0;
     clouds_moved_last = 0;
     cloud_spawn_delay = 0;
+    clouds_unchecked = all_channels_unchecked;
     for (int i = 0; i < cloud_counts[cloud_density]; ++i) {
         cloud_current = &cloud_rows[i];
         sky_cloud_spawn();
@@ -208,6 +219,7 @@ bool clouds_retire() { return clouds_moved_last > cloud_counts[cloud_density & 3
 void sky_cloud_move() {
     Cloud& c = *cloud_current;
     if (c.channel >= wind_channels || wind_step[c.channel] != 1) return;
+    clouds_unchecked |= channel_bit(c.channel);
     move_cloud(c, channel_steps(c.channel));
 }
 
@@ -231,19 +243,24 @@ void sky_clouds_tick() {
     const bool retire = clouds_retire();
     // Each channel's steps once for the pass (null: its clouds stand still).
     ChannelSteps steps[wind_channels];
-    bool moving[wind_channels];
+    unsigned moving = 0;
     for (int ch = 0; ch < wind_channels; ++ch) {
-        moving[ch] = wind_step[ch] == 1;
-        if (moving[ch]) steps[ch] = channel_steps(ch);
+        if (wind_step[ch] != 1) continue;
+        moving |= 1u << ch;
+        steps[ch] = channel_steps(ch);
     }
+    const unsigned unchecked = clouds_unchecked;
     int moved = 0;
     int i = 0;
     for (; i < cloud_row_count && cloud_rows[i].x != cloud_free_marker; ++i) {
         Cloud& c = cloud_rows[i];
-        if (!c.active || !keep_cloud_on_map(c, retire)) continue;
+        if (!c.active) continue;
+        const unsigned bit = channel_bit(c.channel);
+        if ((unchecked & bit) && !keep_cloud_on_map(c, retire)) continue;
         ++moved;
-        if (c.channel < wind_channels && moving[c.channel]) move_cloud(c, steps[c.channel]);
+        if (moving & bit) move_cloud(c, steps[c.channel]);
     }
+    clouds_unchecked = moving;
     if (i > 0) cloud_current = &cloud_rows[i - 1];  // the last record looked at, as the pass leaves it
     clouds_moved = static_cast<std::int16_t>(moved);
     if (clouds_moved < cloud_counts[cloud_density & 3] && ++cloud_spawn_delay >= 20) {

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <vector>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include "interface/control.h"
 #include "platform/gfx.h"
@@ -233,9 +237,33 @@ private:
 
 WaterRuns water_runs;
 
-// Every water cell of the run takes the code beside it; no branch, so the
-// compiler runs it several cells at a time.
-void take_water_codes(std::uint16_t* __restrict cells, const std::uint16_t* __restrict codes, int n) {
+// The view's runs of cells below go through loops without a branch per cell,
+// which the compiler runs several cells at a time: each is built twice, for
+// the plain instruction set and for AVX2 (sixteen cells a step), and the
+// machine's own is taken.
+#if defined(__x86_64__) || defined(__i386__)
+#define POG_CELLS_AVX2 1
+#define POG_CELLS_AVX2_TARGET __attribute__((target("avx2,popcnt")))
+#else
+#define POG_CELLS_AVX2 0
+#define POG_CELLS_AVX2_TARGET
+#endif
+
+bool cells_avx2() {
+#if POG_CELLS_AVX2
+    static const bool avx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+    }();
+    return avx2;
+#else
+    return false;
+#endif
+}
+
+// Every water cell of the run takes the code beside it.
+[[gnu::always_inline]] inline void take_water_codes_run(std::uint16_t* __restrict cells,
+                                                        const std::uint16_t* __restrict codes, int n) {
     for (int i = 0; i < n; ++i) {
         const std::uint16_t c = cells[i];
         const std::uint16_t w = codes[i];
@@ -244,8 +272,8 @@ void take_water_codes(std::uint16_t* __restrict cells, const std::uint16_t* __re
 }
 
 // Whether the run holds a flickering (1199, 1274, 1275) or rising (117..119)
-// tile; no branch per cell.
-bool has_flicker_or_rise(const std::uint16_t* cells, int n) {
+// tile.
+[[gnu::always_inline]] inline bool has_flicker_or_rise_run(const std::uint16_t* cells, int n) {
     unsigned any = 0;
     for (int i = 0; i < n; ++i) {
         const std::uint16_t c = cells[i];
@@ -256,8 +284,8 @@ bool has_flicker_or_rise(const std::uint16_t* cells, int n) {
 }
 
 // Every water cell of the run takes its next frame, as without waves; the
-// number of water cells. No branch per cell.
-int next_water_frames(std::uint16_t* cells, int n) {
+// number of water cells.
+[[gnu::always_inline]] inline int next_water_frames_run(std::uint16_t* cells, int n) {
     int water = 0;
     for (int i = 0; i < n; ++i) {
         const std::uint16_t c = cells[i];
@@ -268,6 +296,127 @@ int next_water_frames(std::uint16_t* cells, int n) {
         water += is;
     }
     return water;
+}
+
+// The rows y0..y1 - 1 of the view, from column x0, n cells each: every water
+// cell takes its pattern code; and every water cell takes its next frame, as
+// without waves, giving the number of water cells.
+void take_water_rows_plain(int x0, int y0, int y1, int n) {
+    for (int y = y0; y < y1; ++y) take_water_codes_run(map_cells + cell_index(x0, y), water_runs.row(y % 10) + x0 % 10, n);
+}
+int next_water_rows_plain(int x0, int y0, int y1, int n) {
+    int water = 0;
+    for (int y = y0; y < y1; ++y) water += next_water_frames_run(map_cells + cell_index(x0, y), n);
+    return water;
+}
+bool has_flicker_or_rise_plain(const std::uint16_t* cells, int n) { return has_flicker_or_rise_run(cells, n); }
+
+#if POG_CELLS_AVX2
+// Sixteen cells a step; a run's last cells are the last sixteen, taken again
+// where a step can be (a water cell that took its code keeps it), else under
+// a mask of the cells not yet taken. Shorter runs go the plain way.
+POG_CELLS_AVX2_TARGET inline __m256i cells_at(const std::uint16_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+// Lanes of codes base..base + span (unsigned).
+POG_CELLS_AVX2_TARGET inline __m256i cells_within(__m256i c, int base, int span) {
+    const __m256i d = _mm256_sub_epi16(c, _mm256_set1_epi16(static_cast<short>(base)));
+    return _mm256_cmpeq_epi16(_mm256_min_epu16(d, _mm256_set1_epi16(static_cast<short>(span))), d);
+}
+
+POG_CELLS_AVX2_TARGET inline void take_water_codes16(std::uint16_t* cells, const std::uint16_t* codes) {
+    const __m256i c = cells_at(cells);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(cells), _mm256_blendv_epi8(c, cells_at(codes), cells_within(c, 340, 19)));
+}
+
+POG_CELLS_AVX2_TARGET inline void take_water_codes_avx2(std::uint16_t* __restrict cells,
+                                                 const std::uint16_t* __restrict codes, int n) {
+    if (n < 16) return take_water_codes_run(cells, codes, n);
+    int i = 0;
+    for (; i + 16 <= n; i += 16) take_water_codes16(cells + i, codes + i);
+    if (i < n) take_water_codes16(cells + n - 16, codes + n - 16);
+}
+
+POG_CELLS_AVX2_TARGET inline bool has_flicker_or_rise16(const std::uint16_t* cells) {
+    const __m256i c = cells_at(cells);
+    const __m256i hit = _mm256_or_si256(_mm256_or_si256(cells_within(c, 117, 2), cells_within(c, 1274, 1)),
+                                        _mm256_cmpeq_epi16(c, _mm256_set1_epi16(1199)));
+    return !_mm256_testz_si256(hit, hit);
+}
+
+POG_CELLS_AVX2_TARGET bool has_flicker_or_rise_avx2(const std::uint16_t* cells, int n) {
+    if (n < 16) return has_flicker_or_rise_run(cells, n);
+    int i = 0;
+    for (; i + 16 <= n; i += 16)
+        if (has_flicker_or_rise16(cells + i)) return true;
+    return i < n && has_flicker_or_rise16(cells + n - 16);
+}
+
+// Lanes 16 - k .. 15 of tail_lanes + k are set.
+alignas(32) constexpr std::uint16_t tail_lanes[32] = {0,      0,      0,      0,      0,      0,      0,      0,
+                                                      0,      0,      0,      0,      0,      0,      0,      0,
+                                                      0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+                                                      0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+
+// The lanes of lanes that are water take their next frame; their number.
+POG_CELLS_AVX2_TARGET inline int next_water_frames16(std::uint16_t* cells, __m256i lanes) {
+    const __m256i c = cells_at(cells);
+    const __m256i is = _mm256_and_si256(cells_within(c, 340, 19), lanes);
+    // Frames 350..359 are 340..349 with a wave; the next frame after 349 is 340.
+    const __m256i wave = _mm256_cmpgt_epi16(_mm256_sub_epi16(c, _mm256_set1_epi16(340)), _mm256_set1_epi16(9));
+    __m256i v = _mm256_sub_epi16(_mm256_add_epi16(c, _mm256_set1_epi16(1)), _mm256_and_si256(wave, _mm256_set1_epi16(10)));
+    v = _mm256_blendv_epi8(v, _mm256_set1_epi16(340), _mm256_cmpeq_epi16(v, _mm256_set1_epi16(350)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(cells), _mm256_blendv_epi8(c, v, is));
+    return std::popcount(static_cast<unsigned>(_mm256_movemask_epi8(is))) / 2;
+}
+
+POG_CELLS_AVX2_TARGET inline int next_water_frames_avx2(std::uint16_t* cells, int n) {
+    if (n < 16) return next_water_frames_run(cells, n);
+    const __m256i all = _mm256_set1_epi16(-1);
+    int water = 0;
+    int i = 0;
+    for (; i + 16 <= n; i += 16) water += next_water_frames16(cells + i, all);
+    if (i < n) water += next_water_frames16(cells + n - 16, cells_at(tail_lanes + (n - i)));
+    return water;
+}
+
+// The map's and the pattern's rows are looked up once: the stores to the
+// cells may write anywhere as far as the compiler knows.
+POG_CELLS_AVX2_TARGET void take_water_rows_avx2(int x0, int y0, int y1, int n) {
+    std::uint16_t* const cells = map_cells + x0;
+    const std::int32_t* const rows = map_row_offsets;
+    const std::uint16_t* const codes = water_runs.row(0) + x0 % 10;
+    const std::ptrdiff_t pattern_row = water_runs.row(1) - water_runs.row(0);
+    for (int y = y0, r = y0 % 10; y < y1; ++y, r = r == 9 ? 0 : r + 1)
+        take_water_codes_avx2(cells + rows[y], codes + r * pattern_row, n);
+}
+POG_CELLS_AVX2_TARGET int next_water_rows_avx2(int x0, int y0, int y1, int n) {
+    std::uint16_t* const cells = map_cells + x0;
+    const std::int32_t* const rows = map_row_offsets;
+    int water = 0;
+    for (int y = y0; y < y1; ++y) water += next_water_frames_avx2(cells + rows[y], n);
+    return water;
+}
+#endif
+
+void take_water_rows(int x0, int y0, int y1, int n) {
+#if POG_CELLS_AVX2
+    if (cells_avx2()) return take_water_rows_avx2(x0, y0, y1, n);
+#endif
+    take_water_rows_plain(x0, y0, y1, n);
+}
+int next_water_rows(int x0, int y0, int y1, int n) {
+#if POG_CELLS_AVX2
+    if (cells_avx2()) return next_water_rows_avx2(x0, y0, y1, n);
+#endif
+    return next_water_rows_plain(x0, y0, y1, n);
+}
+using FlickerTest = bool (*)(const std::uint16_t* cells, int n);
+FlickerTest flicker_test() {
+#if POG_CELLS_AVX2
+    if (cells_avx2()) return has_flicker_or_rise_avx2;
+#endif
+    return has_flicker_or_rise_plain;
 }
 
 }  // namespace
@@ -391,7 +540,7 @@ void tile_animate_visible() {
         // rises below can follow in a pass of their own.
         const int n = x1 - x0;
         water_runs.update(n + 9);
-        for (int y = y0; y < y1; ++y) take_water_codes(map_cells + cell_index(x0, y), water_runs.row(y % 10) + x0 % 10, n);
+        take_water_rows(x0, y0, y1, n);
     }
     // The cosmetic generator's seed kept in a register for the pass: the same
     // draws, in the same cell order, as through rng_next.
@@ -410,10 +559,7 @@ void tile_animate_visible() {
     if (water_draws && !special_step && !rise_step && wave_below == 0) {
         // Only the water steps, and no draw shows a wave: each water cell's
         // draw moves the generator on and decides nothing else.
-        for (int y = y0; y < y1; ++y) {
-            std::uint16_t* const row = map_cells + cell_index(0, y);
-            seed = rng_skip(seed, static_cast<unsigned>(next_water_frames(row + x0, x1 - x0)));
-        }
+        seed = rng_skip(seed, static_cast<unsigned>(next_water_rows(x0, y0, y1, x1 - x0)));
         game_fx_seed = seed;
         return;
     }
@@ -442,6 +588,7 @@ void tile_animate_visible() {
             c = static_cast<std::uint16_t>(c - 1);
         }
     };
+    const FlickerTest has_flicker = flicker_test();
     for (int y = y0; y < y1; ++y) {
         std::uint16_t* const row = map_cells + cell_index(0, y);
         if (water_draws) {
@@ -452,7 +599,7 @@ void tile_animate_visible() {
         // tile has nothing to change.
         for (int b = x0; b < x1; b += 16) {
             const int e = std::min(b + 16, x1);
-            if (!has_flicker_or_rise(row + b, e - b)) continue;
+            if (!has_flicker(row + b, e - b)) continue;
             for (int x = b; x < e; ++x) step_cell(row[x]);
         }
     }
