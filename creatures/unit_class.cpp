@@ -209,9 +209,12 @@ namespace {
 // running.
 [[gnu::noinline]] void soldier_chase(UnitRecord* u) {
     const int reach = game_alt_mode == 1 ? 128 : 64;
-    UnitRecord* target = map_pick_random_enemy(*u, 4);
+    // An enemy more than twice the reach away (|dx| + |dy|) is out of reach
+    // on one axis: the soldier only walks on.
+    bool beyond = false;
+    UnitRecord* target = map_pick_near_enemy(*u, 2 * reach, &beyond);
     if (!target) {
-        if (u->walk_countdown > 0) {
+        if (!beyond && u->walk_countdown > 0) {
             u->anim_step = 100;
             u->gait = unit_gait_walking;
         }
@@ -241,7 +244,10 @@ namespace {
 
 // The shot along the line of fire, paid for from value C.
 [[gnu::noinline]] void soldier_shoot(UnitRecord* u) {
-    UnitRecord* target = map_pick_random_enemy(*u, 4);
+    // Only an enemy within 48 on its major axis and 6 on the other (so 54 in
+    // all) is shot at.
+    bool beyond = false;
+    UnitRecord* target = map_pick_near_enemy(*u, 54, &beyond);
     if (!target) {
         unit_walk_step();
         return;

@@ -70,6 +70,19 @@ inline bool no_units(const CellHeads& h) {
     std::memcpy(&w, h.data(), sizeof w);
     return w == ~std::uint64_t{0};
 }
+// The teams listing units in a cell: team t's list is not empty when bit 2t
+// is set.
+inline unsigned listed(const CellHeads& h) {
+#if defined(__SSE2__)
+    const __m128i w = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(h.data()));
+    return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(w, _mm_set1_epi16(none)))) & 0x55u;
+#else
+    unsigned m = 0;
+    for (std::size_t t = 0; t < h.size(); ++t) m |= static_cast<unsigned>(h[t] != none) << (2 * t);
+    return m;
+#endif
+}
+
 std::vector<CellHeads> heads;
 // A bit per cell (cell c: word c / 64, bit c % 64): some team lists a unit
 // there. A search passes the empty cells of a row with a look at its words.
@@ -79,7 +92,15 @@ inline bool cell_occupied(std::size_t c) { return (occupied_bits[c >> 6] >> (c &
 
 // Visits the occupied cells c0..c1 (inclusive) in order.
 template <class F>
-inline void for_occupied(std::size_t c0, std::size_t c1, F&& visit) {
+[[gnu::always_inline]] inline void for_occupied(std::size_t c0, std::size_t c1, F&& visit) {
+    if (c0 >> 6 == c1 >> 6) {
+        // Within one word.
+        const std::size_t w = c0 >> 6;
+        std::uint64_t bits = occupied_bits[w] >> (c0 & 63) << (c0 & 63);
+        bits &= ~std::uint64_t{0} >> (63 - (c1 & 63));
+        for (; bits; bits &= bits - 1) visit(w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits)));
+        return;
+    }
     for (std::size_t w = c0 >> 6; w <= c1 >> 6; ++w) {
         std::uint64_t bits = occupied_bits[w];
         if (w == c0 >> 6) bits &= ~std::uint64_t{0} << (c0 & 63);
@@ -575,40 +596,63 @@ int scan_count(int team, int x0, int y0, int x1, int y1, int state) {
 
 // ---------------------------------------------------------------- the index's answers
 
-bool index_pick(const UnitRecord& unit, int start, UnitRecord** out) {
+// The nearest-enemy search's answer from the nearest class-state unit found
+// within its bound (best), the scan's first unit and whether the bound was
+// the first's distance: always true.
+inline bool pick_result(UnitRecord* best, UnitRecord* first, bool bound_by_first, UnitRecord** out, bool* beyond) {
+    if (best) {
+        // Nearer than the first, or the first is a class-state unit itself
+        // and so the earliest of all.
+        *out = best;
+    } else if (bound_by_first) {
+        *out = first;
+    } else {
+        // Every unit within the bound was looked at: the answer stands
+        // farther.
+        *beyond = true;
+    }
+    return true;
+}
+
+// A nearest-enemy search bound this near goes over the cells within the
+// bound row by row instead of ring by ring.
+constexpr int box_reach_max = 8 * cell_size;
+
+// The answer of the nearest-enemy search when it stands at most within
+// away; else *out null and *beyond set (when there is an answer).
+bool index_pick(const UnitRecord& unit, int start, UnitRecord** out, int within, bool* beyond) {
     const int n = players();
     *out = nullptr;
+    *beyond = false;
     if (n <= 0) return true;
     const int qx = unit.x, qy = unit.y;
     if (cell_of(qx, qy) < 0) return false;
-    // The teams asked, in the scan's order, each with its rank in it.
+    // The teams asked (by team; bit 2t of spread each), each with its rank
+    // in the scan's order; on the way, the scan's first unit in a class
+    // state or in state 10.
     struct Asked {
-        std::size_t team;
         const std::int16_t* next;
         UnitRecord* units;
         int rank;
     };
     std::array<Asked, unit_team_count> teams;
-    int asked = 0, others = 0;
-    for (int k = 0; k < n; ++k) {
-        const int t = (start + k) % n;
+    unsigned spread = 0;
+    int others = 0;
+    UnitRecord* first = nullptr;
+    int first_distance = 0;
+    for (int k = 0, t = start; k < n; ++k, t = t + 1 < n ? t + 1 : 0) {
         if (t == unit.team) continue;
         const TeamCells& tc = team_cells[static_cast<std::size_t>(t)];
         if (tc.off_grid_count > 0) return false;
         others += tc.length;
-        if (UnitRecord* units = unit_arrays[static_cast<std::size_t>(t)])
-            teams[static_cast<std::size_t>(asked++)] = {static_cast<std::size_t>(t), tc.next.data(), units, k << 16};
-    }
-    // The scan's first unit in a class state or in state 10.
-    UnitRecord* first = nullptr;
-    int first_distance = 0;
-    for (int a = 0; a < asked && !first; ++a) {
-        UnitRecord* units = teams[static_cast<std::size_t>(a)].units;
-        for (int i = 0; i <= unit_capacity && units[i].x != level_free_marker; ++i)
+        UnitRecord* units = unit_arrays[static_cast<std::size_t>(t)];
+        if (!units) continue;
+        teams[static_cast<std::size_t>(t)] = {tc.next.data(), units, k << 16};
+        spread |= 1u << (2 * t);
+        for (int i = 0; !first && i <= unit_capacity && units[i].x != level_free_marker; ++i)
             if (units[i].state <= 3 || units[i].state == 10) {
                 first = &units[i];
                 first_distance = std::abs(first->x - qx) + std::abs(first->y - qy);
-                break;
             }
     }
     if (!first) return true;
@@ -622,21 +666,23 @@ bool index_pick(const UnitRecord& unit, int start, UnitRecord** out) {
     const int qcx = qx >> cell_shift, qcy = qy >> cell_shift;
     const int rings = std::max({qcx, grid_w - 1 - qcx, qcy, grid_h - 1 - qcy});
     // How far a unit may stand and still be the answer.
-    int limit = first->state <= 3 ? 0x7FFFFFFF : first_distance - 1;
+    const bool bound_by_first = first->state > 3 && first_distance - 1 <= within;
+    int limit = std::min(first->state <= 3 ? 0x7FFFFFFF : first_distance - 1, within);
     // Every unit of ring r >= 1 lies at least (r - 1) cells, a pixel and the
     // point's least way to the side of its cell away on one axis.
     const int ox = qx & (cell_size - 1), oy = qy & (cell_size - 1);
     const int edge = 1 + std::min({ox, cell_size - 1 - ox, oy, cell_size - 1 - oy});
     // The units of an occupied cell whose nearest point lies gy rows of
     // pixels from the point's.
-    auto visit = [&](int cx, int cy, int gy) {
+    auto visit = [&](int cx, int cy, int gy) __attribute__((always_inline)) {
         const int gx = cx < qcx ? qx - (cx * cell_size + cell_size - 1) : cx > qcx ? cx * cell_size - qx : 0;
         if (gx + gy > limit) return;
         const CellHeads& h = heads[static_cast<std::size_t>(cy * grid_w + cx)];
-        for (int a = 0; a < asked; ++a) {
-            const Asked& team = teams[static_cast<std::size_t>(a)];
+        for (unsigned m = listed(h) & spread; m; m &= m - 1) {
+            const auto t = static_cast<std::size_t>(__builtin_ctz(m) >> 1);
+            const Asked& team = teams[t];
             const int rank = team.rank;
-            for (std::int16_t i = h[team.team]; i != none; i = team.next[i]) {
+            for (std::int16_t i = h[t]; i != none; i = team.next[i]) {
                 UnitRecord& u = team.units[i];
                 if (u.state > 3) continue;
                 const int d = std::abs(u.x - qx) + std::abs(u.y - qy);
@@ -652,6 +698,41 @@ bool index_pick(const UnitRecord& unit, int start, UnitRecord** out) {
     auto row_gap = [&](int cy) {
         return cy < qcy ? qy - (cy * cell_size + cell_size - 1) : cy > qcy ? cy * cell_size - qy : 0;
     };
+    // A search bound from the start (by the caller or by the first unit)
+    // goes row by row over the cells within the bound, from the point's row
+    // outwards; each row over the columns within the bound less its gap.
+    // (The answer does not depend on the order cells are visited in: the
+    // nearest, ties to the earliest.)
+    if (limit <= box_reach_max) {
+        const int bx0 = std::max(0, (qx - limit) >> cell_shift), bx1 = std::min(grid_w - 1, (qx + limit) >> cell_shift);
+        const int by0 = std::max(0, (qy - limit) >> cell_shift), by1 = std::min(grid_h - 1, (qy + limit) >> cell_shift);
+        if ((bx1 - bx0 + 1) * (by1 - by0 + 1) <= cells_max) {
+            auto row = [&](int cy, int gy) __attribute__((always_inline)) {
+                const int span = limit - gy;
+                const int lx0 = std::max(bx0, (qx - span) >> cell_shift), lx1 = std::min(bx1, (qx + span) >> cell_shift);
+                const auto base = static_cast<std::size_t>(cy * grid_w);
+                if (lx0 <= lx1)
+                    for_occupied(base + static_cast<std::size_t>(lx0), base + static_cast<std::size_t>(lx1),
+                                 [&](std::size_t c) { visit(static_cast<int>(c - base), cy, gy); });
+            };
+            row(qcy, 0);
+            // Rows k away lie at least (k - 1) cells and the point's least
+            // way to its cell's top or bottom away.
+            const int row_edge = 1 + std::min(oy, cell_size - 1 - oy);
+            for (int k = 1; (k - 1) * cell_size + row_edge <= limit; ++k) {
+                if (qcy - k >= by0) {
+                    const int gy = row_gap(qcy - k);
+                    if (gy <= limit) row(qcy - k, gy);
+                }
+                if (qcy + k <= by1) {
+                    const int gy = row_gap(qcy + k);
+                    if (gy <= limit) row(qcy + k, gy);
+                }
+                if (qcy - k < by0 && qcy + k > by1) break;
+            }
+            return pick_result(best, first, bound_by_first, out, beyond);
+        }
+    }
     if (cell_occupied(static_cast<std::size_t>(qcy * grid_w + qcx))) visit(qcx, qcy, 0);
     int looked = 1;
     for (int r = 1; r <= rings; ++r) {
@@ -679,13 +760,7 @@ bool index_pick(const UnitRecord& unit, int start, UnitRecord** out) {
         }
         looked += (cy1 - cy0 + 1) * ((x0 >= 0) + (x1 < grid_w));
     }
-    if (first->state <= 3) {
-        // The first is a class-state unit itself: the earliest of all.
-        *out = best;
-    } else {
-        *out = best && best_distance < first_distance ? best : first;
-    }
-    return true;
+    return pick_result(best, first, bound_by_first, out, beyond);
 }
 
 // The occupied cells of a box at most a cell wide and high (pixels,
@@ -735,19 +810,6 @@ inline bool any_off_grid() {
     int count = 0;
     for (const TeamCells& tc : team_cells) count |= tc.off_grid_count;
     return count != 0;
-}
-
-// The teams listing units in a cell: team t's list is not empty when bit 2t
-// is set.
-inline unsigned listed(const CellHeads& h) {
-#if defined(__SSE2__)
-    const __m128i w = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(h.data()));
-    return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(w, _mm_set1_epi16(none)))) & 0x55u;
-#else
-    unsigned m = 0;
-    for (std::size_t t = 0; t < h.size(); ++t) m |= static_cast<unsigned>(h[t] != none) << (2 * t);
-    return m;
-#endif
 }
 
 // The lowest key, rank(t) << 16 | slot, of the units of the teams in the mask
@@ -1120,6 +1182,14 @@ void unit_index_removed(const UnitRecord& u) {
 
 namespace {
 
+// The first team of a question's order, start, as a team (a start past the
+// last team stands for its remainder); false for a negative one.
+bool teams_from(int& start) {
+    if (start < 0) return false;
+    if (start >= players()) start %= players();
+    return true;
+}
+
 // An answer the index gave: counted and, while checking, compared with the
 // scan's, whose answer is the one used when they differ.
 template <class Answer, class Scan>
@@ -1136,9 +1206,31 @@ Answer checked(Answer answer, Scan scan) {
 
 bool unit_index_pick_enemy(const UnitRecord& unit, int start, UnitRecord** out) {
     if (!active || !unit_index_enabled || players() <= 0) return false;
+    if (!teams_from(start)) return false;
     sync();
-    if (!index_pick(unit, start, out)) return false;
+    bool beyond = false;
+    if (!index_pick(unit, start, out, 0x7FFFFFFF, &beyond)) return false;
     *out = checked(*out, [&] { return scan_pick(unit, start); });
+    return true;
+}
+
+bool unit_index_pick_enemy_within(const UnitRecord& unit, int start, int within, UnitRecord** out, bool* beyond) {
+    if (!active || !unit_index_enabled || players() <= 0) return false;
+    if (!teams_from(start)) return false;
+    sync();
+    if (!index_pick(unit, start, out, within, beyond)) return false;
+    ++unit_index_answers;
+    if (unit_index_checking) {
+        // The scan's answer, told the same way.
+        UnitRecord* plain = scan_pick(unit, start);
+        const bool plain_beyond = plain && std::abs(plain->x - unit.x) + std::abs(plain->y - unit.y) > within;
+        const bool same = *beyond ? !*out && plain_beyond : *out == plain;
+        if (!same) {
+            ++unit_index_mismatches;
+            *out = plain;
+            *beyond = false;
+        }
+    }
     return true;
 }
 
@@ -1152,6 +1244,7 @@ int unit_index_count_in_rect(int team, int x0, int y0, int x1, int y1, int state
 
 bool unit_index_punch_target(const UnitRecord& puncher, int start, UnitRecord** out) {
     if (!active || !unit_index_enabled || players() <= 0) return false;
+    if (!teams_from(start)) return false;
     sync();
     if (!index_punch(puncher, start, out)) return false;
     *out = checked(*out, [&] { return scan_punch(puncher, start); });
@@ -1160,6 +1253,7 @@ bool unit_index_punch_target(const UnitRecord& puncher, int start, UnitRecord** 
 
 bool unit_index_melee_target(const UnitRecord& unit, int start, UnitRecord** out) {
     if (!active || !unit_index_enabled || players() <= 0) return false;
+    if (!teams_from(start)) return false;
     sync();
     if (!index_melee(unit, start, out)) return false;
     *out = checked(*out, [&] { return scan_melee(unit, start); });

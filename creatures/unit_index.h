@@ -117,6 +117,10 @@ void unit_index_removed(const UnitRecord& u);
 // any class-state unit strictly nearer. False when the index cannot answer
 // (the caller scans); else *out holds the answer (null: none).
 bool unit_index_pick_enemy(const UnitRecord& unit, int start, UnitRecord** out);
+// The same for a caller that acts on the answer only when it stands at most
+// within (|dx| + |dy|) from unit: *out is null and *beyond set when the answer
+// stands farther (the search stops sooner).
+bool unit_index_pick_enemy_within(const UnitRecord& unit, int start, int within, UnitRecord** out, bool* beyond);
 // The first unit in the scan order of the melee search (teams from start,
 // unit's own left out; slots below the capacity) standing 5..13 pixels to
 // either side and less than 4 above or below, in a class state. False when

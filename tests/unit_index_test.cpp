@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <utility>
@@ -132,6 +133,12 @@ void ask_around(int x, int y) {
                 unit_index_melee_target(q, start, &out);
                 unit_index_punch_target(q, start, &out);
             }
+            // Searches bound on the way: inside the point's cell, the shot's
+            // reach, and past the reach searched row by row.
+            for (const int within : {20, 54, 300}) {
+                bool beyond = false;
+                unit_index_pick_enemy_within(q, d % 4, within, &out, &beyond);
+            }
             // (With room for all the shot's candidates, and for two only:
             // more than fit make the index leave the answer to the scan.)
             std::array<UnitRecord*, 32> near{};
@@ -190,6 +197,24 @@ TEST_F(UnitIndex, AnswersAsTheScansOnRandomWorldsAndFollowsEveryChange) {
                                           [&] { picks.push_back(map_pick_random_enemy(*u, 4)); });
             ASSERT_EQ(picks.size(), 2u);
             EXPECT_EQ(picks[0], picks[1]) << "seed " << seed << " question " << q;
+            // The same for a caller that acts only on an enemy near enough:
+            // the index may tell of a farther one without naming it.
+            for (const int within : {54}) {
+                std::vector<std::pair<UnitRecord*, bool>> near;
+                compare_with_scan(w, seed * 100 + static_cast<std::uint32_t>(q), [&] {
+                    bool beyond = false;
+                    UnitRecord* found = map_pick_near_enemy(*u, within, &beyond);
+                    near.emplace_back(found, beyond);
+                });
+                ASSERT_EQ(near.size(), 2u);
+                const UnitRecord* scanned = near[1].first;
+                EXPECT_FALSE(near[1].second);
+                const bool far = scanned && std::abs(scanned->x - u->x) + std::abs(scanned->y - u->y) > within;
+                if (near[0].second)
+                    EXPECT_TRUE(far && !near[0].first) << "seed " << seed << " question " << q << " within " << within;
+                else
+                    EXPECT_EQ(near[0].first, scanned) << "seed " << seed << " question " << q << " within " << within;
+            }
             // The melee search of a soldier: the victim stops, the soldier punches.
             u->state = 2;
             u->class_byte = 0x42;

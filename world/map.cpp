@@ -434,14 +434,10 @@ int map_count_enemy_units(std::uint8_t team, std::uint8_t start, std::uint8_t st
     return count;
 }
 
-UnitRecord* map_pick_random_enemy(const UnitRecord& unit, std::uint8_t team) {
-    const int players = std::min<int>(level_player_count, unit_team_count);
-    if (players <= 0) return nullptr;
-    const int s = std::abs(sim_rand() % players);
-    if (team >= 4) {
-        UnitRecord* found = nullptr;
-        if (unit_index_pick_enemy(unit, s, &found)) return found;
-    }
+namespace {
+
+// The scan of map_pick_random_enemy from team s of players.
+UnitRecord* pick_enemy_by_scan(const UnitRecord& unit, std::uint8_t team, int s, int players) {
     UnitRecord* best = nullptr;
     int best_distance = 0;
     auto scan = [&](int t) {
@@ -469,6 +465,29 @@ UnitRecord* map_pick_random_enemy(const UnitRecord& unit, std::uint8_t team) {
         for (int k = 0; k < players; ++k) scan((s + k) % players);
     }
     return best;
+}
+
+}  // namespace
+
+UnitRecord* map_pick_random_enemy(const UnitRecord& unit, std::uint8_t team) {
+    const int players = std::min<int>(level_player_count, unit_team_count);
+    if (players <= 0) return nullptr;
+    const int s = std::abs(sim_rand() % players);
+    if (team >= 4) {
+        UnitRecord* found = nullptr;
+        if (unit_index_pick_enemy(unit, s, &found)) return found;
+    }
+    return pick_enemy_by_scan(unit, team, s, players);
+}
+
+UnitRecord* map_pick_near_enemy(const UnitRecord& unit, int within, bool* beyond) {
+    *beyond = false;
+    const int players = std::min<int>(level_player_count, unit_team_count);
+    if (players <= 0) return nullptr;
+    const int s = std::abs(sim_rand() % players);
+    UnitRecord* found = nullptr;
+    if (unit_index_pick_enemy_within(unit, s, within, &found, beyond)) return found;
+    return pick_enemy_by_scan(unit, 4, s, players);
 }
 
 UnitRecord* map_nearest_unit_with_role(std::uint8_t state, std::uint8_t team, std::int16_t x, std::int16_t y) {

@@ -206,6 +206,11 @@ int map_count_enemy_units(std::uint8_t team, std::uint8_t start, std::uint8_t st
 // An enemy of unit near it, from a random first team; with team below 4 only
 // that team is scanned. Null when none.
 UnitRecord* map_pick_random_enemy(const UnitRecord& unit, std::uint8_t team);
+// map_pick_random_enemy(unit, 4) for a caller that acts on the enemy only
+// when it stands at most within (|dx| + |dy|) from unit: one farther away may
+// come back as null with *beyond set (null with *beyond clear: none at all).
+// The same draw.
+UnitRecord* map_pick_near_enemy(const UnitRecord& unit, int within, bool* beyond);
 // The team's unit nearest (x, y) in the state given, or stranded with the
 // class given; with x = y = -1 the first such unit. Null when none.
 UnitRecord* map_nearest_unit_with_role(std::uint8_t state, std::uint8_t team, std::int16_t x, std::int16_t y);
