@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
@@ -11,6 +12,8 @@
 #include "host/host_window.h"
 #include "interface/control.h"
 #include "interface/front.h"
+#include "interface/minimap.h"
+#include "interface/panel.h"
 #include "platform/gfx.h"
 #include "platform/gfx_blit.h"
 #include "platform/pal.h"
@@ -28,18 +31,28 @@ struct DisplayTest : ::testing::Test {
     ScopedPool pool{1 << 21};
     std::optional<ScopedDisplay> display;
     PlayerControl saved_row = control_table[0];
+    // The overview's clamp reads the panel's docks and the overview's frame,
+    // which the panel's graphics set: none here.
+    std::array<PanelDock, 4> saved_docks{};
+    std::int16_t saved_frame_w = minimap_frame_w, saved_frame_h = minimap_frame_h;
     void SetUp() override {
         display.emplace();
         control_table[0] = {};
         control_current = &control_table[0];
         front_loaded = 0;
         view_double = 0;
+        std::copy(std::begin(panel_dock_rects), std::end(panel_dock_rects), saved_docks.begin());
+        std::fill(std::begin(panel_dock_rects), std::end(panel_dock_rects), PanelDock{});
+        minimap_frame_w = minimap_frame_h = 0;
     }
     void TearDown() override {
         display.reset();
         EXPECT_EQ(host_display_surface_count(), 0);
         EXPECT_EQ(host_display_palette_count(), 0);
         control_table[0] = saved_row;
+        std::copy(saved_docks.begin(), saved_docks.end(), std::begin(panel_dock_rects));
+        minimap_frame_w = saved_frame_w;
+        minimap_frame_h = saved_frame_h;
     }
     std::array<std::uint8_t, 768>& palette() { return display->palette; }
 };

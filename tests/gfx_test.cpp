@@ -157,7 +157,11 @@ struct TileField {
     Pixels sheet;
     Pixels screen{640, 480};
     Image* saved_screen = gfx_screen;
+    std::int16_t saved_cols = gfx_view_cols, saved_rows = gfx_view_rows;
     TileField(int w, int h, int tiles) : sheet(16, static_cast<std::uint16_t>(tiles * 16)) {
+        // The play view of 640 x 448: 40 x 28 whole cells.
+        gfx_view_cols = 40;
+        gfx_view_rows = 28;
         cells.assign(std::size_t(w) * (h + 21), 0);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) cells[std::size_t(y * w + x)] = static_cast<std::uint16_t>((x + y * w) % tiles);
@@ -180,6 +184,8 @@ struct TileField {
         map_width_px = map_height_px = 0;
         level_tile_sheet = nullptr;
         gfx_screen = saved_screen;
+        gfx_view_cols = saved_cols;
+        gfx_view_rows = saved_rows;
     }
 };
 

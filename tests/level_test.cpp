@@ -247,11 +247,12 @@ TEST(Level, MapSpawnCodesRunTheirEffectsColumnByColumn) {
     use_players(2, {1, 1, 0, 0});
     std::vector<std::tuple<int, int, std::uint8_t>> seen;
     spawn_seen = &seen;
+    const auto saved_effects = invention_effects;
     invention_effects[0] = record_effect<0>;
     invention_effects[14] = record_effect<14>;
     invention_effects[23] = record_effect<23>;
     level_setup();
-    invention_effects = {};
+    invention_effects = saved_effects;
     spawn_seen = nullptr;
     const std::vector<std::tuple<int, int, std::uint8_t>> want{
         {14, 3 * 16 * 1000 + 25 * 16, 4}, {0, 20 * 16 * 1000 + 2 * 16, 4}, {0, 20 * 16 * 1000 + 5 * 16, 4},

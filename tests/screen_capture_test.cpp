@@ -176,10 +176,11 @@ TEST_F(LoadingScreenTest, PictureIconAndPaletteWhereTheyBelong) {
 TEST_F(LoadingScreenTest, InactiveProgressNeitherWaitsNorDraws) {
     const std::uint32_t presents = host_display_presents();
     const std::uint32_t vblanks = host_display_vblanks();
+    const auto chunks = data_loading.chunk_counter;
     for (int i = 0; i < 200; ++i) data_loading_progress();
     EXPECT_EQ(host_display_presents(), presents);
     EXPECT_EQ(host_display_vblanks(), vblanks);
-    EXPECT_EQ(data_loading.chunk_counter, 0);
+    EXPECT_EQ(data_loading.chunk_counter, chunks);
 }
 
 TEST_F(LoadingScreenTest, ReadingAFileWithTheScreenShownWaitsPerChunk) {

@@ -564,6 +564,7 @@ void effect_rebinding(std::uint8_t team) {
 TEST_F(Reactions, ACarrierUsesItsInventionOrWalksOnWithoutItsThing) {
     invention_reset_all();
     invention_defs[31].placement_class = 1;
+    const InventionEffect saved_effect = invention_effects[31];
     for (const bool passes : {false, true}) {
         invention_placement_checks[1] = passes ? nullptr : refuse_check;
         invention_effects[31] = effect_rebinding;
@@ -599,7 +600,7 @@ TEST_F(Reactions, ACarrierUsesItsInventionOrWalksOnWithoutItsThing) {
         unit_remove_current();
     }
     invention_placement_checks[1] = invention_check_open_area;
-    invention_effects[31] = nullptr;
+    invention_effects[31] = saved_effect;
     invention_reset_all();
 }
 

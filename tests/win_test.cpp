@@ -191,6 +191,7 @@ TEST(Win, WhileInactiveTheIdleWorkRunsUntilTheApplicationComesBack) {
 
 TEST(Win, LogoScreensWaitForAHeldButtonWhileTheClockMovesOn) {
     MainWindow m;
+    ScopedPool pool{1 << 21};
     win_main_window = m.w;
     dd_display_left = 1;
     dd_display_mode = 2;

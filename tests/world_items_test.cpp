@@ -116,9 +116,10 @@ TEST(WorldHash, FoldsCosmeticTileFamiliesAndSeesEverythingElse) {
     units[0].y = 1;
     EXPECT_NE(world_hash(), base);
     units[0].y = 0;
-    stats_value_b[0] = 1;
+    const auto value_b = stats_value_b[0];
+    stats_value_b[0] = value_b + 1;
     EXPECT_NE(world_hash(), base);
-    stats_value_b[0] = 0;
+    stats_value_b[0] = value_b;
     sim_rand();
     EXPECT_NE(world_hash(), base);
     sim_srand(5);
