@@ -122,6 +122,48 @@ TEST(ThingPool, SlotsFoundFreeStartBehindTheThingBeingUpdated) {
     thing_update_index = 0;
 }
 
+// A pool of 40 live things with a few slots free (dead, or the end marker
+// with its active byte still set), searched from behind various things.
+TEST(ThingPool, TheSearchInALargePoolTakesTheFirstFreeSlotInItsOrder) {
+    struct Case {
+        int update_index;
+        std::vector<int> dead, markers;
+        std::vector<int> want;  // slots thing_alloc_many(out, 3) takes, -1 past the last found
+    };
+    const Case cases[] = {
+        {0, {}, {}, {-1}},
+        {0, {39}, {}, {39, -1}},
+        {0, {7, 8, 16}, {}, {7, 8, 16}},
+        {5, {3, 15, 31}, {}, {15, 31, 3}},  // from behind the thing, then from the start
+        {14, {15}, {}, {15, -1}},
+        {15, {15, 2}, {}, {2, -1}},         // the thing being updated is never its own slot
+        {20, {}, {33}, {33, -1}},           // the end marker counts as free even with its active byte set
+        {31, {1, 9, 30}, {35}, {35, 1, 9}},
+        {38, {}, {}, {-1}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.update_index * 1000 + static_cast<int>(k.dead.size()));
+        ThingWorld w(40, 40, 40);
+        for (int i = 0; i < 40; ++i) ASSERT_EQ(thing_spawn(31, 16 * (i % 20), 16, 250, 0, 0, 4, 1, 16, 0, 0), 1);
+        for (int i : k.dead) w.at(i).active = 0;
+        for (int i : k.markers) w.at(i).x = level_free_marker;
+        thing_update_index = k.update_index;
+        Thing* out[3] = {};
+        const int all = thing_alloc_many(out, 3);
+        std::vector<int> got;
+        for (Thing* t : out) {
+            if (!t) break;
+            got.push_back(static_cast<int>(t - &w.at(0)));
+        }
+        if (got.size() < 3) got.push_back(-1);
+        EXPECT_EQ(got, k.want);
+        EXPECT_EQ(all, got.back() != -1 ? 1 : 0);
+        thing_alloc();
+        EXPECT_EQ(thing_spawned, k.want[0] >= 0 ? &w.at(k.want[0]) : nullptr);
+        thing_update_index = 0;
+    }
+}
+
 TEST(ThingPass, SpawnIntoTheMarkerSlotIsUpdatedInThatPassAndDeadTailsTrim) {
     ThingWorld w(20, 20, 8);
     // A leaper about to splash: its splash takes the marker slot behind it.

@@ -1,5 +1,12 @@
 #include "things/thing_spawn.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "things/thing.h"
 #include "things/thing_types.h"
 #include "world/level.h"
@@ -11,6 +18,48 @@ namespace {
 
 bool slot_free(const Thing& t) { return t.active == 0 || t.x == level_free_marker; }
 
+// The first free slot of [i, end), or end. A pool in play is mostly live
+// things: the search looks at eight records a step where the machine can.
+std::int32_t next_free_plain(const Thing* pool, std::int32_t i, std::int32_t end) {
+    while (i < end && !slot_free(pool[i])) ++i;
+    return i;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+static_assert(offsetof(Thing, active) == 0 && offsetof(Thing, x) == 2 && sizeof(Thing) % 2 == 0,
+              "the eight-record search reads each record's first four bytes: active, type and x");
+// Each record's first four bytes as a 32-bit lane: free when the active byte
+// is 0 or the upper half is the end marker.
+__attribute__((target("avx2"))) std::int32_t next_free_avx2(const Thing* pool, std::int32_t i, std::int32_t end) {
+    const __m256i offsets =
+        _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(static_cast<int>(sizeof(Thing))));
+    const __m256i active = _mm256_set1_epi32(0xFF), upper = _mm256_set1_epi32(static_cast<int>(0xFFFF0000u));
+    const __m256i marker = _mm256_set1_epi32(static_cast<int>(std::uint32_t{static_cast<std::uint16_t>(level_free_marker)} << 16));
+    for (; i + 8 <= end; i += 8) {
+        const __m256i v = _mm256_i32gather_epi32(reinterpret_cast<const int*>(pool + i), offsets, 1);
+        const __m256i free = _mm256_or_si256(_mm256_cmpeq_epi32(_mm256_and_si256(v, active), _mm256_setzero_si256()),
+                                             _mm256_cmpeq_epi32(_mm256_and_si256(v, upper), marker));
+        if (const int m = _mm256_movemask_ps(_mm256_castsi256_ps(free))) return i + std::countr_zero(static_cast<unsigned>(m));
+    }
+    return next_free_plain(pool, i, end);
+}
+
+bool slots_avx2() {
+    static const bool avx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return avx2;
+}
+#endif
+
+std::int32_t next_free(std::int32_t i, std::int32_t end) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (slots_avx2()) return next_free_avx2(thing_pool, i, end);
+#endif
+    return next_free_plain(thing_pool, i, end);
+}
+
 // Calls take(i) on the free slots in search order (from just behind the
 // thing being updated to the end, then from the start) until it returns
 // false.
@@ -18,10 +67,11 @@ template <typename F>
 void walk_free_slots(F take) {
     const std::int32_t cap = thing_capacity;
     const std::int32_t start = thing_update_index == 0 ? 0 : thing_update_index + 1;
-    for (std::int32_t i = start; i < cap; ++i)
-        if (slot_free(thing_pool[i]) && !take(i)) return;
-    for (std::int32_t i = 0; i < thing_update_index && i < cap; ++i)
-        if (slot_free(thing_pool[i]) && !take(i)) return;
+    for (std::int32_t i = next_free(start, cap); i < cap; i = next_free(i + 1, cap))
+        if (!take(i)) return;
+    const std::int32_t wrap = std::min<std::int32_t>(thing_update_index, cap);
+    for (std::int32_t i = next_free(0, wrap); i < wrap; i = next_free(i + 1, wrap))
+        if (!take(i)) return;
 }
 
 }  // namespace
