@@ -4,8 +4,8 @@
 #include <bit>
 #include <cstddef>
 #include <cstdlib>
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
 #endif
 
 #include "creatures/unit.h"
@@ -131,6 +131,46 @@ std::uint32_t active_rows() {
     return bits;
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+#define POG_LURES_AVX2 1
+static_assert(offsetof(LurePoint, class_mask) == 4 && offsetof(LurePoint, active) == 13 &&
+                  offsetof(LurePoint, team) == 14,
+              "the eight-row look reads the class mask and the active and team bytes as parts of 32-bit words");
+// Bit i set: row i is active, acts on the team given (its own or every team)
+// and on one of the class states of the mask.
+__attribute__((target("avx2"))) std::uint32_t acting_rows_avx2(std::uint8_t team, std::uint16_t mask) {
+    const __m256i offsets = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
+                                               _mm256_set1_epi32(static_cast<int>(sizeof(LurePoint))));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i own = _mm256_set1_epi32(team), every = _mm256_set1_epi32(4);
+    const __m256i classes = _mm256_set1_epi32(mask);
+    const char* const base = reinterpret_cast<const char*>(lure_points);
+    std::uint32_t bits = 0;
+    for (int i = 0; i < lure_points_used; i += 8) {
+        const char* const rows = base + static_cast<std::ptrdiff_t>(i) * static_cast<std::ptrdiff_t>(sizeof(LurePoint));
+        const __m256i head = _mm256_i32gather_epi32(reinterpret_cast<const int*>(rows + 4), offsets, 1);
+        const __m256i tail = _mm256_i32gather_epi32(reinterpret_cast<const int*>(rows + 12), offsets, 1);
+        const __m256i idle = _mm256_cmpeq_epi32(_mm256_and_si256(tail, _mm256_set1_epi32(0xFF00)), zero);
+        const __m256i t = _mm256_and_si256(_mm256_srli_epi32(tail, 16), _mm256_set1_epi32(0xFF));
+        const __m256i team_ok = _mm256_or_si256(_mm256_cmpeq_epi32(t, every), _mm256_cmpeq_epi32(t, own));
+        const __m256i class_off = _mm256_cmpeq_epi32(_mm256_and_si256(head, classes), zero);
+        const __m256i acting = _mm256_andnot_si256(_mm256_or_si256(idle, class_off), team_ok);
+        bits |= static_cast<std::uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(acting))) << i;
+    }
+    return bits;
+}
+
+bool lures_avx2() {
+    static const bool avx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return avx2;
+}
+#else
+#define POG_LURES_AVX2 0
+#endif
+
 }  // namespace
 
 LurePoint* lure_best_for_unit(const UnitRecord& unit) {
@@ -140,7 +180,12 @@ LurePoint* lure_best_for_unit(const UnitRecord& unit) {
     // Weighing a row changes no row: the active ones are known before.
     const std::uint16_t mask = lure_class_mask(unit.state);
     if (!mask) return nullptr;  // no lure acts on a unit in this state
-    for (std::uint32_t rows = active_rows(); rows != 0; rows &= rows - 1) {
+#if POG_LURES_AVX2
+    const std::uint32_t candidates = lures_avx2() ? acting_rows_avx2(unit.team, mask) : active_rows();
+#else
+    const std::uint32_t candidates = active_rows();
+#endif
+    for (std::uint32_t rows = candidates; rows != 0; rows &= rows - 1) {
         LurePoint& l = lure_points[std::countr_zero(rows)];
         std::int32_t d = 0;
         if ((l.team != 4 && l.team != unit.team) || !(mask & l.class_mask)) continue;

@@ -1,9 +1,13 @@
 #include "network/marker.h"
 
 #include <algorithm>
-
+#include <bit>
+#include <cstddef>
 #include <cstdio>
 #include <memory>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include "interface/control.h"
 #include "platform/cfg.h"
@@ -336,8 +340,48 @@ const std::array<MarkerHandler, 30> marker_state_handlers{
     state_20, state_21, state_22,    state_23,    state_24,  state_25,  state_26, state_27, state_28,    state_29,
 };
 
+namespace {
+
+#if defined(__x86_64__) || defined(__i386__)
+static_assert(offsetof(FeedbackMarker, state) == 4 && marker_count % 8 == 0,
+              "the eight-marker look reads each marker's state as the low byte of its second word");
+// Bit k set: marker first + k (of 8) is in a state that has a handler.
+__attribute__((target("avx2"))) unsigned markers_handled8(const FeedbackMarker* first) {
+    const __m256i offsets = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
+                                               _mm256_set1_epi32(static_cast<int>(sizeof(FeedbackMarker))));
+    const __m256i words =
+        _mm256_i32gather_epi32(reinterpret_cast<const int*>(reinterpret_cast<const char*>(first) + 4), offsets, 1);
+    const __m256i states = _mm256_and_si256(words, _mm256_set1_epi32(0xFF));
+    const __m256i handled =
+        _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(marker_state_handlers.size())), states);
+    return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(handled)));
+}
+
+bool markers_avx2() {
+    static const bool avx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return avx2;
+}
+#endif
+
+}  // namespace
+
 void marker_update_all() {
     marker_pass_own = 1;
+#if defined(__x86_64__) || defined(__i386__)
+    // Most markers stand free. A handler changes only the marker it is given,
+    // so which of eight have one is known before the first of them runs.
+    if (markers_avx2()) {
+        FeedbackMarker* const markers = feedback_markers.data();
+        for (int i = 0; i < marker_count; i += 8)
+            for (unsigned bits = markers_handled8(markers + i); bits != 0; bits &= bits - 1) {
+                FeedbackMarker& m = markers[i + std::countr_zero(bits)];
+                marker_state_handlers[m.state](m);
+            }
+    } else
+#endif
     for (FeedbackMarker& m : feedback_markers)
         if (m.state < marker_state_handlers.size()) marker_state_handlers[m.state](m);
     marker_pass_own = 0;

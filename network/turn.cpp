@@ -6,10 +6,14 @@
 #include <string>
 #include <cinttypes>
 #include <cstdlib>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include "creatures/building.h"
 #include "creatures/building_tick.h"
@@ -308,6 +312,44 @@ bool net_check_turn_arrivals() {
     return true;
 }
 
+namespace {
+
+bool record_empty(const Command& c) { return c.kind == cmd_kind_empty; }
+
+#if defined(__x86_64__) || defined(__i386__)
+static_assert(offsetof(Command, kind) == 0, "the eight-record look reads each record's kind as its first byte");
+// Whether every record of [c, c + n) is empty, eight records a step.
+__attribute__((target("avx2"))) bool all_empty_avx2(const Command* c, int n) {
+    const __m256i offsets =
+        _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(static_cast<int>(sizeof(Command))));
+    const __m256i kind = _mm256_set1_epi32(0xFF);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i words = _mm256_i32gather_epi32(reinterpret_cast<const int*>(c + i), offsets, 1);
+        const __m256i empty = _mm256_cmpeq_epi32(_mm256_and_si256(words, kind), kind);
+        if (_mm256_movemask_ps(_mm256_castsi256_ps(empty)) != 0xFF) return false;
+    }
+    return std::all_of(c + i, c + n, record_empty);
+}
+
+bool records_avx2() {
+    static const bool avx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return avx2;
+}
+#endif
+
+bool all_empty(const Command* c, int n) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (records_avx2()) return all_empty_avx2(c, n);
+#endif
+    return std::all_of(c, c + n, record_empty);
+}
+
+}  // namespace
+
 int turn_compare(const Command& a, const Command& b) {
     if (a.kind == cmd_kind_empty || b.kind == cmd_kind_empty) return int{a.kind} - int{b.kind};
     if (a.sub_turn != b.sub_turn) return int{a.sub_turn} - int{b.sub_turn};
@@ -324,8 +366,7 @@ void turn_sort(Command* records) {
     // pairs and moves nothing): the usual buffer of one machine's orders.
     int orders = 0;
     while (orders < turn_buffer_records && records[orders].kind != cmd_kind_empty) ++orders;
-    bool in_order = std::all_of(records + orders, records + turn_buffer_records,
-                                [](const Command& c) { return c.kind == cmd_kind_empty; });
+    bool in_order = all_empty(records + orders, turn_buffer_records - orders);
     for (int j = 1; in_order && j < orders; ++j)
         for (int i = 0; in_order && i < j; ++i)
             if (turn_compare(records[j], records[i]) < 0) in_order = false;
