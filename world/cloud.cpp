@@ -1,8 +1,13 @@
 #include "world/cloud.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstring>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include "interface/control.h"
 #include "platform/cfg.h"
@@ -190,7 +195,7 @@ void move_cloud(Cloud& c, ChannelSteps s) {
 
 // A cloud past an edge comes in at the opposite one, or retires; false when
 // it retired.
-bool keep_cloud_on_map(Cloud& c, bool retire) {
+[[gnu::always_inline]] inline bool keep_cloud_on_map(Cloud& c, bool retire) {
     const int w = cloud_shape_widths[c.shape % cloud_shape_count];
     const int h = cloud_shape_heights[c.shape % cloud_shape_count];
     if (c.x + w < 0) {
@@ -213,6 +218,51 @@ bool keep_cloud_on_map(Cloud& c, bool retire) {
 }
 
 bool clouds_retire() { return clouds_moved_last > cloud_counts[cloud_density & 3]; }
+
+// Set bits of an 8-bit value.
+constexpr std::array<std::uint8_t, 256> popcounts = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (unsigned v = 0; v < 256; ++v) t[v] = static_cast<std::uint8_t>(std::popcount(v));
+    return t;
+}();
+int popcount8(unsigned v) { return popcounts[v & 0xFF]; }
+
+#if defined(__x86_64__) || defined(__i386__)
+#define POG_CLOUDS_AVX2 1
+static_assert(sizeof(Cloud) == 10 && offsetof(Cloud, shape) == 4 && offsetof(Cloud, active) == 5 &&
+                  offsetof(Cloud, channel) == 6,
+              "the eight-cloud look reads each record's x and its shape, active and channel bytes");
+__attribute__((target("avx2"))) inline unsigned lane_bits(__m256i v) {
+    return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(v)));
+}
+// Records [c, c + 8): bits 0..7 say which are active, bits 8..15 which of
+// those are of a channel in work (as channel_bit), bits 16..23 which hold the
+// end marker.
+__attribute__((target("avx2"))) unsigned cloud_lanes8(const Cloud* c, unsigned work) {
+    const __m256i offsets = _mm256_setr_epi32(0, 10, 20, 30, 40, 50, 60, 70);
+    const __m256i head = _mm256_i32gather_epi32(reinterpret_cast<const int*>(c), offsets, 1);
+    const __m256i tail = _mm256_i32gather_epi32(reinterpret_cast<const int*>(reinterpret_cast<const char*>(c) + 4), offsets, 1);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i end = _mm256_cmpeq_epi32(_mm256_and_si256(head, _mm256_set1_epi32(0xFFFF)),
+                                           _mm256_set1_epi32(static_cast<std::uint16_t>(cloud_free_marker)));
+    const __m256i idle = _mm256_cmpeq_epi32(_mm256_and_si256(tail, _mm256_set1_epi32(0xFF00)), zero);
+    const __m256i channel = _mm256_min_epu32(_mm256_and_si256(_mm256_srli_epi32(tail, 16), _mm256_set1_epi32(0xFF)),
+                                             _mm256_set1_epi32(wind_channels));
+    const __m256i bit = _mm256_sllv_epi32(_mm256_set1_epi32(1), channel);
+    const __m256i rest = _mm256_cmpeq_epi32(_mm256_and_si256(bit, _mm256_set1_epi32(static_cast<int>(work))), zero);
+    return (~lane_bits(idle) & 0xFF) | (~lane_bits(_mm256_or_si256(idle, rest)) & 0xFF) << 8 | lane_bits(end) << 16;
+}
+
+bool clouds_avx2() {
+    static const bool avx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return avx2;
+}
+#else
+#define POG_CLOUDS_AVX2 0
+#endif
 
 }  // namespace
 
@@ -251,15 +301,35 @@ void sky_clouds_tick() {
     }
     const unsigned unchecked = clouds_unchecked;
     int moved = 0;
-    int i = 0;
-    for (; i < cloud_row_count && cloud_rows[i].x != cloud_free_marker; ++i) {
-        Cloud& c = cloud_rows[i];
-        if (!c.active) continue;
+    // An active cloud: checked if its channel is unchecked, and counted and
+    // moved on unless it retired. Each cloud's work touches only that cloud.
+    const auto step = [&](Cloud& c) {
         const unsigned bit = channel_bit(c.channel);
-        if ((unchecked & bit) && !keep_cloud_on_map(c, retire)) continue;
+        if ((unchecked & bit) && !keep_cloud_on_map(c, retire)) return;
         ++moved;
         if (moving & bit) move_cloud(c, steps[c.channel]);
+    };
+    int i = 0;
+#if POG_CLOUDS_AVX2
+    if (clouds_avx2()) {
+        // Eight records a step up to the end marker: the active clouds of
+        // channels with nothing to do are only counted.
+        for (; i + 8 <= cloud_row_count; i += 8) {
+            const unsigned lanes = cloud_lanes8(cloud_rows + i, unchecked | moving);
+            const unsigned ends = lanes >> 16 & 0xFF;
+            const unsigned before = ends ? (1u << std::countr_zero(ends)) - 1 : 0xFF;
+            const unsigned active = lanes & before, work = lanes >> 8 & before;
+            moved += popcount8(active & ~work);
+            for (unsigned w = work; w != 0; w &= w - 1) step(cloud_rows[i + std::countr_zero(w)]);
+            if (ends) {
+                i += std::countr_zero(ends);
+                break;
+            }
+        }
     }
+#endif
+    for (; i < cloud_row_count && cloud_rows[i].x != cloud_free_marker; ++i)
+        if (cloud_rows[i].active) step(cloud_rows[i]);
     clouds_unchecked = moving;
     if (i > 0) cloud_current = &cloud_rows[i - 1];  // the last record looked at, as the pass leaves it
     clouds_moved = static_cast<std::int16_t>(moved);
