@@ -275,19 +275,51 @@ void remove_slot(TeamCells& tc, int t, int i) {
     std::int16_t* next = tc.next.data();
     std::int16_t* prev = tc.prev.data();
     const int n = tc.length;
-    for (int j = 0; j < i; ++j) {
+    int j = 0;
+#if defined(__SSE2__)
+    // Eight links at a time: a link past i loses one (the compare's -1).
+    const __m128i past = _mm_set1_epi16(static_cast<std::int16_t>(i));
+    const auto down8 = [&](std::int16_t* to, const std::int16_t* from) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_add_epi16(v, _mm_cmpgt_epi16(v, past)));
+    };
+    for (; j + 8 <= i; j += 8) {
+        down8(next + j, next + j);
+        down8(prev + j, prev + j);
+    }
+#endif
+    for (; j < i; ++j) {
         next[j] = down(next[j]);
         prev[j] = down(prev[j]);
     }
-    for (int j = i + 1; j < n; ++j) {
-        const std::int32_t c = tc.cell[static_cast<std::size_t>(j)];
+    // The later slots' cells and places one down; a slot at the head of its
+    // cell's list is its head under its new number.
+    std::int32_t* cell = tc.cell.data();
+    std::uint32_t* place = tc.place.data();
+    const auto later = static_cast<std::size_t>(n - 1 - i);
+    std::memmove(cell + i, cell + i + 1, later * sizeof *cell);
+    std::memmove(place + i, place + i + 1, later * sizeof *place);
+    j = i + 1;
+#if defined(__SSE2__)
+    for (; j + 8 <= n; j += 8) {
+        // (Each store ends before the next block's loads begin.)
+        down8(next + j - 1, next + j);
+        down8(prev + j - 1, prev + j);
+        const __m128i heads8 = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(prev + j - 1)), _mm_set1_epi16(none));
+        for (unsigned m = static_cast<unsigned>(_mm_movemask_epi8(heads8)) & 0x5555u; m; m &= m - 1) {
+            const int k = j - 1 + (__builtin_ctz(m) >> 1);
+            const std::int32_t c = cell[k];
+            if (c >= 0) heads[static_cast<std::size_t>(c)][static_cast<std::size_t>(t)] = static_cast<std::int16_t>(k);
+        }
+    }
+#endif
+    for (; j < n; ++j) {
         next[j - 1] = down(next[j]);
         prev[j - 1] = down(prev[j]);
-        tc.cell[static_cast<std::size_t>(j - 1)] = c;
-        tc.place[static_cast<std::size_t>(j - 1)] = tc.place[static_cast<std::size_t>(j)];
-        if (c >= 0 && prev[j] == none) heads[static_cast<std::size_t>(c)][static_cast<std::size_t>(t)] = static_cast<std::int16_t>(j - 1);
+        const std::int32_t c = cell[j - 1];
+        if (c >= 0 && prev[j - 1] == none) heads[static_cast<std::size_t>(c)][static_cast<std::size_t>(t)] = static_cast<std::int16_t>(j - 1);
     }
-    tc.cell[static_cast<std::size_t>(n - 1)] = no_cell;
+    cell[n - 1] = no_cell;
     tc.length = n - 1;
 }
 
@@ -362,12 +394,14 @@ int first_moved(const UnitRecord* array, const std::uint32_t* seen, int i, int n
         std::memcpy(&w, &array[k].x, sizeof w);
         return _mm_cvtsi32_si128(w);
     };
-    for (; i + 4 <= n; i += 4) {
-        const __m128i xy4 = _mm_unpacklo_epi64(_mm_unpacklo_epi32(xy(i), xy(i + 1)), _mm_unpacklo_epi32(xy(i + 2), xy(i + 3)));
+    // Whether records k .. k + 3 stand where they were listed, lane by lane.
+    const auto same4 = [&](int k) {
+        const __m128i xy4 = _mm_unpacklo_epi64(_mm_unpacklo_epi32(xy(k), xy(k + 1)), _mm_unpacklo_epi32(xy(k + 2), xy(k + 3)));
         const __m128i place = _mm_srli_epi16(xy4, cell_shift);
-        const __m128i listed = _mm_loadu_si128(reinterpret_cast<const __m128i*>(seen + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(place, listed)) != 0xFFFF) break;
-    }
+        return _mm_cmpeq_epi32(place, _mm_loadu_si128(reinterpret_cast<const __m128i*>(seen + k)));
+    };
+    for (; i + 4 <= n; i += 4)
+        if (_mm_movemask_epi8(same4(i)) != 0xFFFF) break;
 #endif
     for (; i < n && place_of(array[i]) == seen[i]; ++i) {
     }
@@ -812,6 +846,15 @@ inline bool any_off_grid() {
     return count != 0;
 }
 
+// A mask of teams (bit t) as the mask of listed() (bit 2t).
+constexpr auto spread_teams = [] {
+    static_assert(unit_team_count == 4);
+    std::array<unsigned, 16> spread{};
+    for (unsigned m = 0; m < 16; ++m)
+        for (unsigned t = 0; t < 4; ++t) spread[m] |= ((m >> t) & 1u) << (2 * t);
+    return spread;
+}();
+
 // The lowest key, rank(t) << 16 | slot, of the units of the teams in the mask
 // listed in the cells, below slot_end, for which pass(unit) holds; -1 when
 // none. One walk of each cell's lists, team by team.
@@ -819,8 +862,7 @@ template <class Rank, class F>
 int lowest_key(const std::array<std::size_t, 4>& cells, int n, unsigned teams, Rank&& rank, F&& pass, int slot_end) {
     int lowest = 0x7FFFFFFF;
     // Team t's bit in listed().
-    static_assert(unit_team_count == 4);
-    const unsigned spread = (teams & 1u) | (teams & 2u) << 1 | (teams & 4u) << 2 | (teams & 8u) << 3;
+    const unsigned spread = spread_teams[teams & 15u];
     for (int k = 0; k < n; ++k) {
         const CellHeads& h = heads[cells[static_cast<std::size_t>(k)]];
         for (unsigned m = listed(h) & spread; m; m &= m - 1) {
@@ -899,25 +941,32 @@ int index_shot(int px, int py, UnitRecord** out, int max) {
     const int n = players();
     for (int t = 0; t < n; ++t)
         if (team_cells[static_cast<std::size_t>(t)].off_grid_count > 0) return -1;
-    // Every unit that can be hit, keyed by team and slot.
+    // Every unit that can be hit stands in px - 14 .. px - 3, py - 14 ..
+    // py - 3: keyed by team and slot, kept in order.
+    std::array<std::size_t, 4> cells;
+    const int cell_count = box_cells(px - 14, py - 14, px - 3, py - 3, cells);
     std::array<int, 64> hits;
     const int most = std::min(max, static_cast<int>(hits.size()));
+    const unsigned teams = spread_teams[(1u << n) - 1];
     int count = 0;
-    bool full = false;
-    for_cells(px - 14, py - 14, px - 3, py - 3, [&](std::size_t c) {
-        for_units_in(c, n, [&](int t, int i) {
-            const UnitRecord& u = unit_arrays[static_cast<std::size_t>(t)][i];
-            const int dx = u.x + 8 - px, dy = u.y + 8 - py;
-            if (dx < -6 || dx >= 6 || dy < -6 || dy >= 6 || u.state == 9) return;
-            if (count >= most) {
-                full = true;
-                return;
+    for (int k = 0; k < cell_count; ++k) {
+        const CellHeads& h = heads[cells[static_cast<std::size_t>(k)]];
+        for (unsigned m = listed(h) & teams; m; m &= m - 1) {
+            const auto t = static_cast<std::size_t>(__builtin_ctz(m) >> 1);
+            const std::int16_t* next = team_cells[t].next.data();
+            const UnitRecord* units = unit_arrays[t];
+            for (std::int16_t i = h[t]; i != none; i = next[i]) {
+                const UnitRecord& u = units[i];
+                const int dx = u.x + 8 - px, dy = u.y + 8 - py;
+                if (dx < -6 || dx >= 6 || dy < -6 || dy >= 6 || u.state == 9) continue;
+                if (count >= most) return -1;
+                const int key = static_cast<int>(t << 16) | i;
+                int j = count++;
+                for (; j > 0 && hits[static_cast<std::size_t>(j - 1)] > key; --j) hits[static_cast<std::size_t>(j)] = hits[static_cast<std::size_t>(j - 1)];
+                hits[static_cast<std::size_t>(j)] = key;
             }
-            hits[static_cast<std::size_t>(count++)] = (t << 16) | i;
-        });
-    });
-    if (full) return -1;
-    std::sort(hits.begin(), hits.begin() + count);
+        }
+    }
     for (int k = 0; k < count; ++k) {
         const int key = hits[static_cast<std::size_t>(k)];
         out[k] = &unit_arrays[static_cast<std::size_t>(key >> 16)][key & 0xFFFF];
