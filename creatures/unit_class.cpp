@@ -117,8 +117,7 @@ void unit_builder_tick() {
     unit_walk_step();
     if (unit_dying || u->team >= 4) return;
     const std::size_t t = u->team;
-    const MapLureFlag& flag = map_lure_flags[t];
-    if (level_settings.challenge() == 1 || !flag.set || stats_value_b[t] < unit_building_price) return;
+    if (unit_builder_flag_idle(t)) return;
     builder_at_flag(u, t);
 }
 

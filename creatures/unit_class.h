@@ -3,7 +3,12 @@
 // soldiers chase, shoot, punch, throw and besiege.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#include "creatures/lure.h"
+#include "world/level.h"
+#include "world/stats.h"
 
 void unit_breeder_tick();
 void unit_builder_tick();
@@ -12,6 +17,13 @@ void unit_scientist_tick();
 
 // Value B a building costs (the maximum health of type 0).
 constexpr std::int32_t unit_building_price = 2000;
+
+// Whether a builder of team t (0..3) has nothing to do at its team's flag:
+// in a challenge, with no flag set or without the price. Its tick is then its
+// walk alone.
+inline bool unit_builder_flag_idle(std::size_t t) {
+    return level_settings.challenge() == 1 || !map_lure_flags[t].set || stats_value_b[t] < unit_building_price;
+}
 
 // The soldier's melee search: the first unit in a class state beside it, from
 // a random first team over every other team; it stops and the soldier starts

@@ -1,8 +1,7 @@
 #include "creatures/unit_walk.h"
+#include "creatures/unit_walk_inline.h"
 
-#include <bit>
 #include <cstddef>
-#include <cstring>
 
 #include "creatures/building.h"
 #include "creatures/building_occupancy.h"
@@ -85,8 +84,8 @@ void frame_advance() {
     u->frame = static_cast<std::uint8_t>((u->frame + (u->gait != unit_gait_walking ? 2 : 1)) % 8);
 }
 
-constexpr std::array<int, 4> dir_dx{0, 1, 0, -1};
-constexpr std::array<int, 4> dir_dy{-1, 0, 1, 0};
+using unit_walk_detail::dir_dx;
+using unit_walk_detail::dir_dy;
 constexpr std::array<UnitStepHandler, 4> shore_steps{terrain_step_dir0, terrain_step_dir1, terrain_step_dir2,
                                                      terrain_step_dir3};
 
@@ -208,100 +207,40 @@ void move_on(int f, int s) {
     step_onto(f, unit_step_dx[static_cast<std::size_t>(f)][u->frame & 7], tile);
 }
 
-static_assert(std::endian::native == std::endian::little &&
-                  offsetof(UnitRecord, y) == offsetof(UnitRecord, x) + 2,
-              "a walker's step writes x and y as one little-endian word");
-
-// A walker's move by facing and walking frame (unit_step_dx along the
-// facing), at [facing x 8 + frame].
-constexpr auto walk_moves = [] {
-    std::array<std::array<std::int8_t, 2>, 32> m{};
-    for (std::size_t f = 0; f < 4; ++f)
-        for (std::size_t k = 0; k < 8; ++k)
-            m[f * 8 + k] = {static_cast<std::int8_t>(dir_dx[f] * unit_step_dx[f][k]),
-                            static_cast<std::int8_t>(dir_dy[f] * unit_step_dx[f][k])};
-    return m;
-}();
-// The sideways shift by facing and the sign's side (0: the shift sign not
-// negative, 1: negative), at [facing x 2 + side]: shift_of's pixel.
-constexpr auto walk_shifts = [] {
-    std::array<std::array<std::int8_t, 2>, 8> m{};
-    for (int f = 0; f < 4; ++f)
-        for (int neg = 0; neg < 2; ++neg) {
-            const int sign = neg ? -1 : 1;
-            m[static_cast<std::size_t>(f * 2 + neg)] = {static_cast<std::int8_t>(f % 2 == 0 ? sign : 0),
-                                                         static_cast<std::int8_t>(f % 2 == 1 ? -sign : 0)};
-        }
-    return m;
-}();
-
 // The step of unit_current in facing f. Nearly every step is a walker's onto
-// open ground away from the map's edges: that step is worked out here in
-// locals, and the record and the probe's outputs are written once at its
-// end, with what step_any would leave in them; a feature's tile is touched
-// after, and a tile with a step of its own goes there as step_any sends it.
-// Every other step (a runner's, a frame past the walk, a shift the count's
-// wrap brings, the edge bands) goes to step_any before anything is written.
+// open ground away from the map's edges: that step is worked out in locals
+// (unit_walk_plan), and the record and the probe's outputs are written once
+// at its end, with what step_any would leave in them; a feature's tile is
+// touched after, and a tile with a step of its own goes there as step_any
+// sends it. Every other step (a runner's, a frame past the walk, a shift the
+// count's wrap brings, the edge bands) goes to step_any before anything is
+// written.
 [[gnu::always_inline]] inline void step(UnitRecord* u, int f) {
-    const unsigned frame = u->frame;
-    const std::uint8_t counted = static_cast<std::uint8_t>(u->shift_steps + 1);
-    const bool due = counted == (u->shift_period & 0x7F);
-    // Each test below is a branch of its own: they nearly never fail.
-    if (u->gait != unit_gait_walking || frame > 7) [[unlikely]] {
-        step_any(f);
-        return;
-    }
-    // The shift both moves the unit and (when due) the point probed; a count
-    // that wraps to 0 moves it without shifting the probe.
-    std::uint8_t shift_steps = counted;
-    int x1 = u->x, y1 = u->y;
-    if (due) [[unlikely]] {
-        shift_steps = 0;
-        const auto& shift = walk_shifts[static_cast<unsigned>(f) * 2 + (u->shift_sign < 0)];
-        x1 = static_cast<std::int16_t>(x1 + shift[0]);
-        y1 = static_cast<std::int16_t>(y1 + shift[1]);
-    } else if (counted == 0) [[unlikely]] {
-        step_any(f);
-        return;
-    }
-    // A move is at most 2 pixels: a unit this far inside the edges turns at
-    // none of them, and the point it probes (8 right of and 15 below its
-    // moved corner) lies on the map, with no 16-bit wrap on the way.
+    // The band of UnitWalkBounds, from the map's globals; no map, no band.
     const std::uint16_t* const cells = map_cells;
-    if (static_cast<unsigned>(x1 - 19) > 32680u || static_cast<unsigned>(y1 - 19) > 32680u ||
-        x1 >= map_width_px - 18 || y1 >= map_height_px - 18 || !cells) [[unlikely]] {
+    const auto in_band = [cells](int x1, int y1) {
+        return static_cast<unsigned>(x1 - 19) <= 32680u && static_cast<unsigned>(y1 - 19) <= 32680u &&
+               x1 < map_width_px - 18 && y1 < map_height_px - 18 && cells;
+    };
+    UnitWalkPlan p;
+    if (!unit_walk_plan(*u, f, cells, map_row_offsets, in_band, p)) [[unlikely]] {
         step_any(f);
         return;
     }
-    // Every way on from here leaves the count so.
-    u->shift_steps = shift_steps;
-    const auto& move = walk_moves[static_cast<unsigned>(f) * 8 + frame];
-    const int x2 = x1 + move[0], y2 = y1 + move[1];
-    const int px = x2 + 8, py = y2 + 15;
-    const std::int32_t index = map_row_offsets[py >> 4] + (px >> 4);
-    const std::uint16_t tile = cells[index];
-    // The probe's inputs and outputs, as step_any leaves them on every way on
-    // from here.
-    map_probe_x = static_cast<std::int16_t>(px);
-    map_probe_y = static_cast<std::int16_t>(py);
-    map_probe_found(px, py, index, tile);
-    // Open ground (0..39, 94..179) and a feature's tile (180..339) are
-    // stepped onto alike; the feature is touched after.
-    static_assert(tile_feature_first == 180 && tile_feature_last == 339);
-    if (tile > 39 && static_cast<std::uint16_t>(tile - 94) > 339 - 94) [[unlikely]] {
-        step_onto_probed(u, f, tile);
+    if (!unit_walk_open_or_feature(p.tile)) [[unlikely]] {
+        // The count and the probe's outputs as step_any leaves them before
+        // it sends the step there.
+        u->shift_steps = p.shift_steps;
+        map_probe_x = static_cast<std::int16_t>(p.px);
+        map_probe_y = static_cast<std::int16_t>(p.py);
+        map_probe_found(p.px, p.py, p.index, p.tile);
+        step_onto_probed(u, f, p.tile);
         return;
     }
-    // x and y in one store: the unit index reads them as one word after the
-    // step, and two stores of half a word each could not be forwarded to it.
-    const std::uint32_t xy = static_cast<std::uint16_t>(px - 8) |
-                             static_cast<std::uint32_t>(static_cast<std::uint16_t>(py - 15)) << 16;
-    std::memcpy(reinterpret_cast<unsigned char*>(u) + offsetof(UnitRecord, x), &xy, sizeof xy);
-    u->frame = static_cast<std::uint8_t>((frame + 1) & 7);
-    u->counter = 0;
-    if (tile == 20) [[unlikely]]
-        tread(index);
-    else if (tile >= tile_feature_first) [[unlikely]]
+    unit_walk_write(*u, p);
+    if (p.tile == 20) [[unlikely]]
+        tread(p.index);
+    else if (p.tile >= tile_feature_first) [[unlikely]]
         enter_feature_at_probe();
 }
 
@@ -339,18 +278,9 @@ void foot_check() {
     u->target_y = cy;
 }
 
-// Only a foot at sub-cell (5..7, 8..10) can level: the probe is made for
-// those alone. The foot is tested first, in one branch, since it fails for
-// most units and does not depend on the team.
-bool levelling_foot(const UnitRecord& u) {
-    // (x + 8) mod 16 in 5..7 is (x + 3) mod 16 in 0..2; (y + 15) mod 16 in
-    // 8..10 is (y + 7) mod 16 in 0..2.
-    return (((u.x + 3) & 15) <= 2) & (((u.y + 7) & 15) <= 2);
-}
-
 void levelling_check() {
     UnitRecord* u = unit_current;
-    if (levelling_foot(*u)) levelling_at_foot(u);
+    if (unit_walk_levelling_foot(*u)) levelling_at_foot(u);
 }
 
 // Resting comes once every 512 ticks. The network edition's tick may skip
@@ -393,19 +323,14 @@ void wall_check() {
 
 const std::array<UnitStepHandler, 4> unit_walk_dirs{step_up, step_right, step_down, step_left};
 
-// The resting window of the current tick, worked out once per tick so that
-// every unit of the tick sees the same answer.
-namespace {
-std::uint32_t resting_tick = 0xFFFFFFFFu;
-bool resting_now = false;
-bool resting_window() {
-    if (resting_tick != game_tick_count) {
-        resting_tick = game_tick_count;
-        resting_now = resting_due();
-    }
-    return resting_now;
+std::uint32_t unit_resting_tick = 0xFFFFFFFFu;
+bool unit_resting_now = false;
+
+bool unit_walk_resting_update() {
+    unit_resting_tick = game_tick_count;
+    unit_resting_now = resting_due();
+    return unit_resting_now;
 }
-}  // namespace
 
 namespace {
 
@@ -433,7 +358,7 @@ namespace {
 // new walk), then the rounds after it, up to 16 in all.
 [[gnu::noinline]] void walk_rounds(UnitRecord* u) {
     for (int round = 0;;) {
-        resting_check(resting_window());
+        resting_check(unit_walk_resting_window(game_tick_count));
         wall_check();
         if (u->state >= 4) return;
         const bool running_soldier = unit_class_of(*u) == 2 && u->gait != unit_gait_walking;
@@ -464,7 +389,7 @@ void unit_walk_step() {
     if (!u || !sim_step_due) return;
     // The first round, which for nearly every unit is a step on: the rest
     // goes to walk_rounds.
-    if (levelling_foot(*u)) [[unlikely]] {
+    if (unit_walk_levelling_foot(*u)) [[unlikely]] {
         walk_step_levelling(u);
         return;
     }

@@ -30,6 +30,16 @@ extern std::array<std::uint8_t, 4> unit_resting_done;
 // Clears the three marks of a team.
 void unit_walk_marks_clear(int team);
 
+// The resting window of the current tick, worked out at the first unit that
+// asks in a tick so that every unit of the tick sees the same answer: the
+// tick it was worked out for and the answer.
+extern std::uint32_t unit_resting_tick;
+extern bool unit_resting_now;
+bool unit_walk_resting_update();
+inline bool unit_walk_resting_window(std::uint32_t tick) {
+    return unit_resting_tick == tick ? unit_resting_now : unit_walk_resting_update();
+}
+
 // One walking tick of unit_current.
 void unit_walk_step();
 // Ends what unit_current did, returns it to its class state and picks its

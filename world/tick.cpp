@@ -22,6 +22,7 @@
 #include "creatures/unit_slots.h"
 #include "creatures/unit_index.h"
 #include "creatures/unit_state.h"
+#include "creatures/unit_state_inline.h"
 #include "creatures/unit_walk.h"
 #include "interface/advisor_tick.h"
 #include "interface/control.h"
@@ -167,10 +168,18 @@ void step_team_units(std::size_t tt, PerUnit per_unit) {
     // The pass keeps its own record: a handler may point unit_current at
     // another unit.
     UnitRecord* self = units;
+    // Nothing in the pass changes whether the step is due, nor the map's
+    // bounds.
+    const bool due = sim_step_due;
+    const UnitWalkPass walk{unit_walk_bounds(), game_tick_count,
+                            game_tick_count % 25 != 0 && level_settings.challenge() != 1};
     while (units && self->x != level_free_marker) {
         unit_current = self;
-        unit_step_inline();
-        unit_current = self;
+        // Most walkers' ticks are one quiet step, done straight here.
+        if (!due || !unit_step_quiet(*self, walk)) {
+            unit_step_inline();
+            unit_current = self;
+        }
         const int k = per_unit(*self);
         if (unit_dying) {
             unit_remove_current();

@@ -1,0 +1,208 @@
+// The walker's step onto open ground, inline: worked out in locals by the
+// walk's own step and by the unit pass's straight path for a class-state
+// walker. Nearly every step of a tick is one of these.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "creatures/unit.h"
+#include "creatures/unit_walk.h"
+#include "world/map.h"
+
+namespace unit_walk_detail {
+
+constexpr std::array<int, 4> dir_dx{0, 1, 0, -1};
+constexpr std::array<int, 4> dir_dy{-1, 0, 1, 0};
+
+// A walker's move by facing and walking frame (unit_step_dx along the
+// facing), at [facing x 8 + frame].
+constexpr auto walk_moves = [] {
+    std::array<std::array<std::int8_t, 2>, 32> m{};
+    for (std::size_t f = 0; f < 4; ++f)
+        for (std::size_t k = 0; k < 8; ++k)
+            m[f * 8 + k] = {static_cast<std::int8_t>(dir_dx[f] * unit_step_dx[f][k]),
+                            static_cast<std::int8_t>(dir_dy[f] * unit_step_dx[f][k])};
+    return m;
+}();
+// The sideways shift by facing and the sign's side (0: the shift sign not
+// negative, 1: negative), at [facing x 2 + side]: one pixel across the
+// facing, x for up and down (the sign's way), y for across (against it).
+constexpr auto walk_shifts = [] {
+    std::array<std::array<std::int8_t, 2>, 8> m{};
+    for (int f = 0; f < 4; ++f)
+        for (int neg = 0; neg < 2; ++neg) {
+            const int sign = neg ? -1 : 1;
+            m[static_cast<std::size_t>(f * 2 + neg)] = {static_cast<std::int8_t>(f % 2 == 0 ? sign : 0),
+                                                         static_cast<std::int8_t>(f % 2 == 1 ? -sign : 0)};
+        }
+    return m;
+}();
+
+}  // namespace unit_walk_detail
+
+// Only a foot at sub-cell (5..7, 8..10) can level. (x + 8) mod 16 in 5..7 is
+// (x + 3) mod 16 in 0..2; (y + 15) mod 16 in 8..10 is (y + 7) mod 16 in 0..2.
+inline bool unit_walk_levelling_foot(const UnitRecord& u) {
+    return (((u.x + 3) & 15) <= 2) & (((u.y + 7) & 15) <= 2);
+}
+
+// Where a walker's step may be worked out in locals: the map and the band
+// away from its edges. A move is at most 2 pixels: a unit whose corner
+// (after its shift) has x in 19 .. min(map_width_px - 18, 32700) - 1 and y
+// likewise turns at no edge, and the point it probes (8 right of and 15
+// below its moved corner) lies on the map, with no 16-bit wrap on the way.
+// Set with the level; the unit pass takes it once.
+struct UnitWalkBounds {
+    const std::uint16_t* cells;
+    const std::int32_t* rows;
+    unsigned span_x;  // corner x - 19 below this (as unsigned)
+    unsigned span_y;
+};
+inline UnitWalkBounds unit_walk_bounds() {
+    auto span = [](int extent) {
+        const int end = extent - 18 < 32700 ? extent - 18 : 32700;
+        return static_cast<unsigned>(end > 19 ? end - 19 : 0);
+    };
+    // No map: no band.
+    if (!map_cells) return {nullptr, nullptr, 0, 0};
+    return {map_cells, map_row_offsets, span(map_width_px), span(map_height_px)};
+}
+
+// A walker's step onto open ground worked out: where it probes, the cell's
+// index and tile there, and the shift count after the step.
+struct UnitWalkPlan {
+    int px;
+    int py;
+    std::int32_t index;
+    std::uint16_t tile;
+    std::uint8_t shift_steps;
+};
+
+// The step of u in facing f when it is a walker's (gait 4, walking frame
+// 0..7) whose shifted corner in_band passes (the band of UnitWalkBounds) and
+// whose shift count does not wrap: fills the plan and answers true; else
+// false. Reads the record and the map (cells and row offsets) only.
+template <class InBand>
+[[gnu::always_inline]] inline bool unit_walk_plan(const UnitRecord& u, int f, const std::uint16_t* cells,
+                                                  const std::int32_t* rows, InBand in_band, UnitWalkPlan& p) {
+    using namespace unit_walk_detail;
+    const unsigned frame = u.frame;
+    const std::uint8_t counted = static_cast<std::uint8_t>(u.shift_steps + 1);
+    const bool due = counted == (u.shift_period & 0x7F);
+    // Each test below is a branch of its own: they nearly never fail.
+    if (u.gait != unit_gait_walking || frame > 7) [[unlikely]]
+        return false;
+    // The shift both moves the unit and (when due) the point probed; a count
+    // that wraps to 0 moves it without shifting the probe.
+    p.shift_steps = counted;
+    int x1 = u.x, y1 = u.y;
+    if (due) [[unlikely]] {
+        p.shift_steps = 0;
+        const auto& shift = walk_shifts[static_cast<unsigned>(f) * 2 + (u.shift_sign < 0)];
+        x1 = static_cast<std::int16_t>(x1 + shift[0]);
+        y1 = static_cast<std::int16_t>(y1 + shift[1]);
+    } else if (counted == 0) [[unlikely]] {
+        return false;
+    }
+    if (!in_band(x1, y1)) [[unlikely]]
+        return false;
+    const auto& move = walk_moves[static_cast<unsigned>(f) * 8 + frame];
+    p.px = x1 + move[0] + 8;
+    p.py = y1 + move[1] + 15;
+    p.index = rows[p.py >> 4] + (p.px >> 4);
+    p.tile = cells[p.index];
+    return true;
+}
+
+// The band test of the bounds.
+inline bool unit_walk_in_band(const UnitWalkBounds& b, int x, int y) {
+    return static_cast<unsigned>(x - 19) < b.span_x && static_cast<unsigned>(y - 19) < b.span_y;
+}
+
+// Open ground (0..39, 94..179) and a feature's tile (180..339): stepped onto
+// alike, the feature touched after.
+inline bool unit_walk_open_or_feature(std::uint16_t tile) {
+    static_assert(tile_feature_first == 180 && tile_feature_last == 339);
+    return tile <= 39 || static_cast<std::uint16_t>(tile - 94) <= 339 - 94;
+}
+
+// Open ground but plain ground 20 (trodden by the step): nothing but the
+// record and the probe changes in the step.
+inline bool unit_walk_quiet_ground(std::uint16_t tile) {
+    return tile != 20 && (tile <= 39 || static_cast<std::uint16_t>(tile - 94) <= 179 - 94);
+}
+
+static_assert(std::endian::native == std::endian::little &&
+                  offsetof(UnitRecord, y) == offsetof(UnitRecord, x) + 2,
+              "a walker's step writes x and y as one little-endian word");
+
+// The probe's inputs and outputs and the record's move, frame and count as
+// the step leaves them. x and y go in one store: the unit index reads them as
+// one word after the step, and two stores of half a word each could not be
+// forwarded to it.
+[[gnu::always_inline]] inline void unit_walk_write(UnitRecord& u, const UnitWalkPlan& p) {
+    u.shift_steps = p.shift_steps;
+    map_probe_x = static_cast<std::int16_t>(p.px);
+    map_probe_y = static_cast<std::int16_t>(p.py);
+    map_probe_found(p.px, p.py, p.index, p.tile);
+    const std::uint32_t xy = static_cast<std::uint16_t>(p.px - 8) |
+                             static_cast<std::uint32_t>(static_cast<std::uint16_t>(p.py - 15)) << 16;
+    std::memcpy(reinterpret_cast<unsigned char*>(&u) + offsetof(UnitRecord, x), &xy, sizeof xy);
+    u.frame = static_cast<std::uint8_t>((u.frame + 1) & 7);
+    u.counter = 0;
+}
+
+// What the unit pass takes once for its walkers' quiet ticks: the bounds,
+// and whether this tick leaves an idling unit alone (no resting window, no
+// wall test, not a challenge).
+struct UnitWalkPass {
+    UnitWalkBounds bounds;
+    std::uint32_t tick;
+    bool idle_quiet;
+};
+
+// The walking tick of u (state 0..3, the simulation's step due, its foot not
+// where it may level) when it is quiet: one step on in its walk onto quiet
+// ground within the band, or an idling step (its walk run out, fewer than 8
+// idle steps, on the band with ground, shore or water under its foot, and
+// this tick leaves an idling unit alone). Done, and true; else false with
+// nothing written.
+[[gnu::always_inline]] inline bool unit_walk_quiet(UnitRecord& u, const UnitWalkPass& w) {
+    const auto left = static_cast<std::int16_t>(u.walk_countdown - 1);
+    if (left > 0) [[likely]] {
+        UnitWalkPlan p;
+        const auto in_band = [&b = w.bounds](int x1, int y1) { return unit_walk_in_band(b, x1, y1); };
+        if (!unit_walk_plan(u, u.facing & 3, w.bounds.cells, w.bounds.rows, in_band, p) ||
+            !unit_walk_quiet_ground(p.tile)) [[unlikely]]
+            return false;
+        u.walk_countdown = left;
+        unit_walk_write(u, p);
+        return true;
+    }
+    // The walk ran out: an idling step. A soldier's class in another class
+    // state runs on when it runs.
+    const int x = u.x, y = u.y;
+    if (!w.idle_quiet || u.counter >= 8 || ((u.class_byte & 0x0F) == 2 && u.gait != unit_gait_walking) ||
+        !unit_walk_in_band(w.bounds, x, y))
+        return false;
+    const int px = x + 8, py = y + 15;
+    const std::int32_t index = w.bounds.rows[py >> 4] + (px >> 4);
+    const std::uint16_t tile = w.bounds.cells[index];
+    // Ground, shore or water under the foot; the window is asked last, as
+    // the walk asks it at this unit.
+    if ((tile > 179 && static_cast<std::uint16_t>(tile - tile_water_first) > tile_water_last - tile_water_first) ||
+        unit_walk_resting_window(w.tick))
+        return false;
+    u.walk_countdown = left;
+    u.counter = static_cast<std::int16_t>(u.counter + 1);
+    u.frame = unit_idle_frames[(u.counter % 16) <= 7 ? 0 : 1];
+    u.facing = 0;
+    map_probe_x = static_cast<std::int16_t>(px);
+    map_probe_y = static_cast<std::int16_t>(py);
+    map_probe_found(px, py, index, tile);
+    return true;
+}
