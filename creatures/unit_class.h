@@ -10,10 +10,16 @@
 #include "world/level.h"
 #include "world/stats.h"
 
+#include "creatures/unit.h"
+
 void unit_breeder_tick();
 void unit_builder_tick();
 void unit_soldier_tick();
 void unit_scientist_tick();
+// The builder's and the scientist's ticks after their walk, for the unit u
+// the tick began with.
+void unit_builder_after_walk(UnitRecord* u);
+void unit_scientist_after_walk(UnitRecord* u);
 
 // Value B a building costs (the maximum health of type 0).
 constexpr std::int32_t unit_building_price = 2000;

@@ -10,6 +10,7 @@
 #include "creatures/unit_index.h"
 #include "creatures/unit_react.h"
 #include "creatures/unit_slots.h"
+#include "creatures/unit_state_inline.h"
 #include "creatures/unit_walk.h"
 #include "platform/sfx.h"
 #include "things/thing.h"
@@ -319,6 +320,18 @@ const std::array<UnitHandler, 51> unit_state_handlers{
 // ---------------------------------------------------------------- dispatch
 
 void unit_step() { unit_step_inline(); }
+
+void unit_step_planned(UnitRecord& u, UnitWalkPlan p, unsigned state) {
+    // The class state's handler with its walk's step as planned.
+    unit_dying = 0;
+    unit_index_step_begin(u);
+    unit_walk_step_planned(&u, p);
+    if (state == 1)
+        unit_builder_after_walk(&u);
+    else if (state == 3)
+        unit_scientist_after_walk(&u);
+    unit_step_finish(&u);
+}
 
 void unit_step_change_team(UnitRecord* u) {
     // A team without an array (no such player in the level) takes nobody.

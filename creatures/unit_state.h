@@ -34,6 +34,14 @@ void unit_step();
 // The end of unit_step for a unit whose team byte changed: it moves into its
 // new team's array.
 void unit_step_change_team(UnitRecord* u);
+// The end of unit_step for u after its handler: the index's step ended, the
+// team move.
+inline void unit_step_finish(UnitRecord* u) {
+    unit_current = u;
+    unit_index_step_end();
+    if (u->team == unit_team_updating || (unit_dying && !unit_team_move_when_dying)) return;
+    unit_step_change_team(u);
+}
 // unit_step itself, inline for the unit pass: one call a unit, its handler's.
 inline void unit_step_inline() {
     unit_dying = 0;
@@ -42,10 +50,7 @@ inline void unit_step_inline() {
     if (u->state >= unit_state_count) u->state = static_cast<std::uint8_t>(unit_class_of(*u) & 3);
     unit_index_step_begin(*u);
     if (sim_step_due || u->state == 29) unit_state_handlers[u->state]();
-    unit_current = u;
-    unit_index_step_end();
-    if (u->team == unit_team_updating || (unit_dying && !unit_team_move_when_dying)) return;
-    unit_step_change_team(u);
+    unit_step_finish(u);
 }
 
 // Full health by class.

@@ -2,7 +2,9 @@
 // scientist in its class state whose tick is one quiet step of its walk.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "creatures/unit.h"
 #include "creatures/unit_class.h"
@@ -11,11 +13,17 @@
 #include "creatures/unit_walk_inline.h"
 
 // unit_step_inline for u (= unit_current) on a frame with the simulation's
+// step due, u in the class state (0, 1 or 3) given, when its walk's first
+// round is a step on (no levelling at its foot, its walk not run out) that
+// unit_walk_plan worked out.
+[[gnu::cold]] void unit_step_planned(UnitRecord& u, UnitWalkPlan p, unsigned state);
+
+// unit_step_inline for u (= unit_current) on a frame with the simulation's
 // step due, when u is a breeder, builder or scientist in its class state, of
 // the team being updated, with the index calm, and its class has nothing
 // but the walk to do this tick (a builder with no work at its flag, a
-// scientist not earning its point) and the walk is quiet (its foot not where
-// it may level, unit_walk_quiet): the tick done, and true. Else false, with
+// scientist not earning its point) and the walk is quiet (no levelling at
+// its foot, unit_walk_quiet): the tick done, and true. Else false, with
 // nothing written.
 [[gnu::always_inline]] inline bool unit_step_quiet(UnitRecord& u, const UnitWalkPass& w) {
     const unsigned s = u.state;
@@ -24,18 +32,31 @@
     if (s == 1 && !unit_builder_flag_idle(u.team)) return false;
     const auto research = static_cast<std::int16_t>(u.anim_step + 1);
     if (s == 3 && research >= 50) return false;
-    if (unit_walk_levelling_foot(u)) [[unlikely]]
-        return false;
-    // The index's step as unit_step_inline begins and ends it: a step that
-    // leaves the unit in its place leaves the index as it was.
-    const std::uint32_t place = unit_index_place(u);
-    if (!unit_walk_quiet(u, w)) return false;
+    // (The foot is tested across first: that fails for most units.)
+    if (((u.x + 3) & 15) <= 2) [[unlikely]] {
+        if (unit_walk_levelling_foot(u) && !unit_walk_levelling_passes(u, w.bounds)) return false;
+    }
+    std::uint32_t xy;
+    std::memcpy(&xy, reinterpret_cast<const unsigned char*>(&u) + offsetof(UnitRecord, x), sizeof xy);
+    UnitWalkPlan p;
+    const UnitWalkQuiet walked = unit_walk_quiet(u, w, p);
+    if (walked != UnitWalkQuiet::done) [[unlikely]] {
+        if (walked == UnitWalkQuiet::no) return false;
+        unit_step_planned(u, p, s);
+        return true;
+    }
     if (s == 3) u.anim_step = research;
     unit_dying = 0;
-    if (unit_index_place(u) == place) {
-        unit_index_step = {nullptr, place, false};
-    } else {
-        unit_index_step = {&u, place, true};
+    // The index's step as unit_step_inline begins and ends it. A unit that
+    // stays in its cell (x and y the same but for their low 5 bits) leaves
+    // the index as it was: the step's record stays as the last step ended
+    // it, with no unit and not quiet (its place is read only while quiet).
+    std::uint32_t moved;
+    std::memcpy(&moved, reinterpret_cast<const unsigned char*>(&u) + offsetof(UnitRecord, x), sizeof moved);
+    static_assert(unit_index_cell_shift == 5);
+    if (((xy ^ moved) & 0xFFE0FFE0u) != 0) [[unlikely]] {
+        constexpr std::uint32_t column = 0xFFFFu >> unit_index_cell_shift;
+        unit_index_step = {&u, (xy >> unit_index_cell_shift) & (column | column << 16), true};
         unit_index_step_end();
     }
     return true;

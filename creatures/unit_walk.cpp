@@ -207,6 +207,25 @@ void move_on(int f, int s) {
     step_onto(f, unit_step_dx[static_cast<std::size_t>(f)][u->frame & 7], tile);
 }
 
+// The step of u in facing f as unit_walk_plan worked it out.
+[[gnu::always_inline]] inline void step_planned(UnitRecord* u, int f, const UnitWalkPlan& p) {
+    if (!unit_walk_open_or_feature(p.tile)) [[unlikely]] {
+        // The count and the probe's outputs as step_any leaves them before
+        // it sends the step there.
+        u->shift_steps = p.shift_steps;
+        map_probe_x = static_cast<std::int16_t>(p.px);
+        map_probe_y = static_cast<std::int16_t>(p.py);
+        map_probe_found(p.px, p.py, p.index, p.tile);
+        step_onto_probed(u, f, p.tile);
+        return;
+    }
+    unit_walk_write(*u, p);
+    if (p.tile == 20) [[unlikely]]
+        tread(p.index);
+    else if (p.tile >= tile_feature_first) [[unlikely]]
+        enter_feature_at_probe();
+}
+
 // The step of unit_current in facing f. Nearly every step is a walker's onto
 // open ground away from the map's edges: that step is worked out in locals
 // (unit_walk_plan), and the record and the probe's outputs are written once
@@ -227,21 +246,7 @@ void move_on(int f, int s) {
         step_any(f);
         return;
     }
-    if (!unit_walk_open_or_feature(p.tile)) [[unlikely]] {
-        // The count and the probe's outputs as step_any leaves them before
-        // it sends the step there.
-        u->shift_steps = p.shift_steps;
-        map_probe_x = static_cast<std::int16_t>(p.px);
-        map_probe_y = static_cast<std::int16_t>(p.py);
-        map_probe_found(p.px, p.py, p.index, p.tile);
-        step_onto_probed(u, f, p.tile);
-        return;
-    }
-    unit_walk_write(*u, p);
-    if (p.tile == 20) [[unlikely]]
-        tread(p.index);
-    else if (p.tile >= tile_feature_first) [[unlikely]]
-        enter_feature_at_probe();
+    step_planned(u, f, p);
 }
 
 void step_up() { step(unit_current, 0); }
@@ -394,6 +399,12 @@ void unit_walk_step() {
         return;
     }
     if (!round_on(u)) walk_rounds(u);
+}
+
+void unit_walk_step_planned(UnitRecord* u, UnitWalkPlan p) {
+    // The first round's countdown, as round_on counts it.
+    --u->walk_countdown;
+    step_planned(u, u->facing & 3, p);
 }
 
 void unit_choose_walk() {

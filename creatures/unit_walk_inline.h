@@ -12,6 +12,7 @@
 #include "creatures/unit.h"
 #include "creatures/unit_walk.h"
 #include "world/map.h"
+#include "world/tick.h"
 
 namespace unit_walk_detail {
 
@@ -81,6 +82,7 @@ struct UnitWalkPlan {
     std::uint16_t tile;
     std::uint8_t shift_steps;
 };
+static_assert(sizeof(UnitWalkPlan) == 16, "a plan is handed over in two registers");
 
 // The step of u in facing f when it is a walker's (gait 4, walking frame
 // 0..7) whose shifted corner in_band passes (the band of UnitWalkBounds) and
@@ -118,9 +120,25 @@ template <class InBand>
     return true;
 }
 
+// The walking tick of unit_current = u (state 0..3, the simulation's step
+// due) whose first round is a step on (no levelling at its foot, its walk not
+// run out) that unit_walk_plan worked out: the step made as unit_walk_step
+// makes it.
+void unit_walk_step_planned(UnitRecord* u, UnitWalkPlan p);
+
 // The band test of the bounds.
 inline bool unit_walk_in_band(const UnitWalkBounds& b, int x, int y) {
     return static_cast<unsigned>(x - 19) < b.span_x && static_cast<unsigned>(y - 19) < b.span_y;
+}
+
+// A foot where it may level (unit_walk_levelling_foot) that does not: its
+// team (none: no levelling) has levelled this tick, or the tile under it
+// (within the band) is no levelling ground 117..119. False when it may.
+inline bool unit_walk_levelling_passes(const UnitRecord& u, const UnitWalkBounds& b) {
+    if (u.team >= 4 || unit_levelling_done[u.team]) return true;
+    if (!unit_walk_in_band(b, u.x, u.y)) return false;
+    const int px = u.x + 8, py = u.y + 15;
+    return static_cast<std::uint16_t>(b.cells[b.rows[py >> 4] + (px >> 4)] - 117) > 2;
 }
 
 // Open ground (0..39, 94..179) and a feature's tile (180..339): stepped onto
@@ -164,31 +182,44 @@ struct UnitWalkPass {
     std::uint32_t tick;
     bool idle_quiet;
 };
+inline UnitWalkPass unit_walk_pass() {
+    const std::uint32_t tick = game_tick_count;
+    return {unit_walk_bounds(), tick, tick % 25 != 0 && level_settings.challenge() != 1};
+}
 
-// The walking tick of u (state 0..3, the simulation's step due, its foot not
-// where it may level) when it is quiet: one step on in its walk onto quiet
-// ground within the band, or an idling step (its walk run out, fewer than 8
-// idle steps, on the band with ground, shore or water under its foot, and
-// this tick leaves an idling unit alone). Done, and true; else false with
-// nothing written.
-[[gnu::always_inline]] inline bool unit_walk_quiet(UnitRecord& u, const UnitWalkPass& w) {
+// What unit_walk_quiet made of a walking tick.
+enum class UnitWalkQuiet : std::uint8_t {
+    done,     // a quiet tick, made
+    planned,  // a step on, worked out (the plan) but not made
+    no,       // anything else: nothing worked out
+};
+
+// The walking tick of u (state 0..3, the simulation's step due, no levelling
+// at its foot) when it is quiet: one step on in its walk onto quiet ground
+// within the band, or an idling step (its walk run out, fewer than 8 idle
+// steps, on the band with ground, shore or water under its foot, and this
+// tick leaves an idling unit alone). Nothing is written but for a tick done.
+[[gnu::always_inline]] inline UnitWalkQuiet unit_walk_quiet(UnitRecord& u, const UnitWalkPass& w, UnitWalkPlan& p) {
     const auto left = static_cast<std::int16_t>(u.walk_countdown - 1);
     if (left > 0) [[likely]] {
-        UnitWalkPlan p;
-        const auto in_band = [&b = w.bounds](int x1, int y1) { return unit_walk_in_band(b, x1, y1); };
-        if (!unit_walk_plan(u, u.facing & 3, w.bounds.cells, w.bounds.rows, in_band, p) ||
-            !unit_walk_quiet_ground(p.tile)) [[unlikely]]
-            return false;
+        const unsigned span_x = w.bounds.span_x, span_y = w.bounds.span_y;
+        const auto in_band = [span_x, span_y](int x1, int y1) {
+            return static_cast<unsigned>(x1 - 19) < span_x && static_cast<unsigned>(y1 - 19) < span_y;
+        };
+        if (!unit_walk_plan(u, u.facing & 3, w.bounds.cells, w.bounds.rows, in_band, p)) [[unlikely]]
+            return UnitWalkQuiet::no;
+        if (!unit_walk_quiet_ground(p.tile)) [[unlikely]]
+            return UnitWalkQuiet::planned;
         u.walk_countdown = left;
         unit_walk_write(u, p);
-        return true;
+        return UnitWalkQuiet::done;
     }
     // The walk ran out: an idling step. A soldier's class in another class
     // state runs on when it runs.
     const int x = u.x, y = u.y;
     if (!w.idle_quiet || u.counter >= 8 || ((u.class_byte & 0x0F) == 2 && u.gait != unit_gait_walking) ||
         !unit_walk_in_band(w.bounds, x, y))
-        return false;
+        return UnitWalkQuiet::no;
     const int px = x + 8, py = y + 15;
     const std::int32_t index = w.bounds.rows[py >> 4] + (px >> 4);
     const std::uint16_t tile = w.bounds.cells[index];
@@ -196,7 +227,7 @@ struct UnitWalkPass {
     // the walk asks it at this unit.
     if ((tile > 179 && static_cast<std::uint16_t>(tile - tile_water_first) > tile_water_last - tile_water_first) ||
         unit_walk_resting_window(w.tick))
-        return false;
+        return UnitWalkQuiet::no;
     u.walk_countdown = left;
     u.counter = static_cast<std::int16_t>(u.counter + 1);
     u.frame = unit_idle_frames[(u.counter % 16) <= 7 ? 0 : 1];
@@ -204,5 +235,5 @@ struct UnitWalkPass {
     map_probe_x = static_cast<std::int16_t>(px);
     map_probe_y = static_cast<std::int16_t>(py);
     map_probe_found(px, py, index, tile);
-    return true;
+    return UnitWalkQuiet::done;
 }

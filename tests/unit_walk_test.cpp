@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <vector>
 
+#include "creatures/unit_index.h"
 #include "creatures/unit_state.h"
+#include "creatures/unit_state_inline.h"
 #include "support/unit_world.h"
+#include "things/thing.h"
 #include "things/thing_spawn.h"
+#include "world/feature.h"
 
 namespace {
 
@@ -345,6 +351,170 @@ TEST_F(Walking, AStepNearAndAwayFromTheEdgesMovesTurnsAndProbesAsTheRulesSay) {
                         }
                         unit_remove_current();
                     }
+}
+
+
+// The probe's outputs, to tell what a tick left in them.
+struct ProbeSeen {
+    std::int16_t x, y, cell_x, cell_y, sub_x, sub_y;
+    std::int32_t index;
+    std::uint16_t tile;
+    bool operator==(const ProbeSeen&) const = default;
+};
+ProbeSeen probe_seen() {
+    return {map_probe_x,      map_probe_y,      map_probe_cell_x,     map_probe_cell_y,
+            map_probe_sub_x,  map_probe_sub_y,  map_probe_cell_index, map_probe_tile};
+}
+void probe_set(const ProbeSeen& p) {
+    map_probe_x = p.x;
+    map_probe_y = p.y;
+    map_probe_cell_x = p.cell_x;
+    map_probe_cell_y = p.cell_y;
+    map_probe_sub_x = p.sub_x;
+    map_probe_sub_y = p.sub_y;
+    map_probe_cell_index = p.index;
+    map_probe_tile = p.tile;
+}
+
+TEST_F(Walking, TheUnitPassesOwnTickOfAWalkerIsTheStepsTickOrLeavesEverythingAsItWas) {
+    // Cells of every kind a walk meets: ground, plain ground 20, shore,
+    // variants, levelling ground, special ground, a feature, water, a
+    // building, a structure, a cliff.
+    constexpr std::uint16_t kinds[] = {0, 5, 20, 21, 39, 50, 100, 118, 150, 200, 345, 400, 1000, 1200};
+    std::mt19937 rng(11);
+    auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    for (int cy = 0; cy < 20; ++cy)
+        for (int cx = 0; cx < 30; ++cx) world.map.at(cx, cy) = pick(3) ? kinds[pick(2)] : kinds[pick(14)];
+    // Rows where a foot on special ground has a structure to its right (a
+    // unit may rest there).
+    for (int cx = 2; cx < 28; ++cx) world.map.at(cx, 5) = world.map.at(cx, 6) = cx % 2 ? 1000 : 150;
+    const int w = map_width_px, h = map_height_px;
+    // Corners near the edges' bands, where a foot may level, and anywhere.
+    // (A foot levels at 5..7 of its cell across, 8..10 down.)
+    auto coordinate = [&](int extent, int levelling) {
+        switch (pick(5)) {
+        case 4: return 70 + pick(30);
+        case 0: return pick(24);
+        case 1: return extent - 24 + pick(26);
+        case 2: return 16 * (1 + pick(extent / 16 - 2)) + levelling + pick(3);
+        default: return pick(extent);
+        }
+    };
+    constexpr std::uint32_t ticks[] = {3, 25, 511, 512, 700};
+    int quiet = 0, not_quiet = 0;  // the pass's own tick, unit_step_inline
+    const ProbeSeen mark{-7, -7, -7, -7, -7, -7, -7, 0xFFFF};
+    std::vector<std::uint16_t> cells;
+    for (int cy = 0; cy < 20; ++cy)
+        for (int cx = 0; cx < 30; ++cx) cells.push_back(world.map.at(cx, cy));
+    const std::vector<Thing> things(thing_pool, thing_pool + thing_capacity);
+    const std::uint32_t draws = sim_rand_state;
+    // The map, the things and the generator as the test began.
+    auto restore = [&] {
+        for (int cy = 0; cy < 20; ++cy)
+            for (int cx = 0; cx < 30; ++cx) world.map.at(cx, cy) = cells[static_cast<std::size_t>(cy * 30 + cx)];
+        std::copy(things.begin(), things.end(), thing_pool);
+        sim_rand_state = draws;
+    };
+    // The live things by type (the pool's free slot is the pool's own).
+    auto things_made = [](const std::vector<Thing>& pool) {
+        std::vector<int> made;
+        for (const Thing& t : pool)
+            if (t.active) made.push_back(t.type);
+        std::sort(made.begin(), made.end());
+        return made;
+    };
+    auto cells_now = [&] {
+        std::vector<std::uint16_t> now;
+        for (int cy = 0; cy < 20; ++cy)
+            for (int cx = 0; cx < 30; ++cx) now.push_back(world.map.at(cx, cy));
+        return now;
+    };
+    for (int n = 0; n < 40000; ++n) {
+        game_tick_count = ticks[pick(5)];
+        const std::uint8_t k = static_cast<std::uint8_t>(pick(4));
+        UnitRecord& u =
+            walker(0, static_cast<std::int16_t>(coordinate(w, 13)), static_cast<std::int16_t>(coordinate(h, 9)), k);
+        // A class state (once in a while another state or class).
+        u.state = pick(10) ? k : static_cast<std::uint8_t>(pick(6));
+        u.facing = static_cast<std::uint8_t>(pick(4));
+        u.frame = static_cast<std::uint8_t>(pick(9) == 0 ? 9 : pick(8));
+        u.gait = pick(8) ? unit_gait_walking : 0;
+        const std::int16_t countdowns[] = {-1, 0, 1, 2, 40};
+        u.walk_countdown = countdowns[pick(5)];
+        u.counter = static_cast<std::int16_t>(pick(2) ? 7 : pick(10));
+        u.shift_steps = pick(5) ? static_cast<std::uint8_t>(pick(9)) : 255;
+        u.shift_period = static_cast<std::uint8_t>(pick(5) ? 2 + pick(8) : pick(2) * 0x80);
+        u.shift_sign = static_cast<std::int8_t>(pick(255) - 127);
+        u.anim_step = static_cast<std::int16_t>(pick(3) ? pick(48) : 48 + pick(2));
+        map_lure_flags[0].set = static_cast<std::uint8_t>(pick(2));
+        stats_value_b[0] = pick(2) ? unit_building_price : 0;
+        unit_levelling_done[0] = static_cast<std::uint8_t>(pick(2));
+        unit_team_updating = static_cast<std::uint8_t>(pick(10) == 0);
+        unit_index_calm = pick(10) != 0;
+        const UnitRecord before = u;
+        const auto at = ::testing::Message() << "case " << n;
+
+        probe_set(mark);
+        feature_probe = {};
+        unit_index_step = {};
+        unit_dying = 1;
+        unit_current = &u;
+        if (!unit_step_quiet(u, unit_walk_pass())) {
+            ++not_quiet;
+            ASSERT_EQ(std::memcmp(&u, &before, sizeof u), 0) << at;
+            ASSERT_TRUE(probe_seen() == mark) << at;
+            ASSERT_TRUE(unit_index_step.unit == nullptr && !unit_index_step.quiet) << at;
+            ASSERT_EQ(unit_dying, 1) << at;
+        } else {
+            // The same world and unit through unit_step_inline: the same
+            // record, probe, index step, map, things and draws.
+            ++quiet;
+            const UnitRecord fast = u;
+            const ProbeSeen fast_probe = probe_seen();
+            const UnitIndexStep fast_step = unit_index_step;
+            const std::uint8_t fast_dying = unit_dying;
+            const std::vector<std::uint16_t> fast_cells = cells_now();
+            const std::uint32_t fast_draws = sim_rand_state;
+            const FeatureProbe fast_feature = feature_probe;
+            const std::vector<Thing> fast_things(thing_pool, thing_pool + thing_capacity);
+            u = before;
+            restore();
+            probe_set(mark);
+            feature_probe = {};
+            unit_index_step = {};
+            unit_dying = 1;
+            unit_current = &u;
+            unit_step_inline();
+            ASSERT_EQ(std::memcmp(&u, &fast, sizeof u), 0) << at;
+            ASSERT_TRUE(probe_seen() == fast_probe) << at;
+            ASSERT_EQ(unit_index_step.unit, fast_step.unit) << at;
+            ASSERT_EQ(unit_index_step.quiet, fast_step.quiet) << at;
+            if (fast_step.quiet) {
+                ASSERT_EQ(unit_index_step.place, fast_step.place) << at;
+            }
+            ASSERT_EQ(unit_dying, fast_dying) << at;
+            ASSERT_TRUE(cells_now() == fast_cells) << at;
+            ASSERT_EQ(sim_rand_state, fast_draws) << at;
+            ASSERT_TRUE(feature_probe.cell_x == fast_feature.cell_x && feature_probe.cell_y == fast_feature.cell_y &&
+                        feature_probe.tile == fast_feature.tile && feature_probe.sub_x == fast_feature.sub_x &&
+                        feature_probe.sub_y == fast_feature.sub_y)
+                << at;
+            ASSERT_EQ(things_made(fast_things), things_made(std::vector<Thing>(thing_pool, thing_pool + thing_capacity)))
+                << at;
+            restore();
+        }
+        unit_current = &u;
+        unit_remove_current();
+    }
+    unit_index_calm = false;
+    unit_index_step = {};
+    unit_team_updating = 0;
+    unit_walk_marks_clear(0);
+    stats_value_b.fill(0);
+    feature_probe = {};
+    // Both ways are taken often.
+    EXPECT_GT(quiet, 2000);
+    EXPECT_GT(not_quiet, 10000);
 }
 
 }  // namespace

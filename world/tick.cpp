@@ -171,8 +171,7 @@ void step_team_units(std::size_t tt, PerUnit per_unit) {
     // Nothing in the pass changes whether the step is due, nor the map's
     // bounds.
     const bool due = sim_step_due;
-    const UnitWalkPass walk{unit_walk_bounds(), game_tick_count,
-                            game_tick_count % 25 != 0 && level_settings.challenge() != 1};
+    const UnitWalkPass walk = unit_walk_pass();
     while (units && self->x != level_free_marker) {
         unit_current = self;
         // Most walkers' ticks are one quiet step, done straight here.
