@@ -2,9 +2,7 @@
 // scientist in its class state whose tick is one quiet step of its walk.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "creatures/unit.h"
 #include "creatures/unit_class.h"
@@ -36,8 +34,7 @@
     if (((u.x + 3) & 15) <= 2) [[unlikely]] {
         if (unit_walk_levelling_foot(u) && !unit_walk_levelling_passes(u, w.bounds)) return false;
     }
-    std::uint32_t xy;
-    std::memcpy(&xy, reinterpret_cast<const unsigned char*>(&u) + offsetof(UnitRecord, x), sizeof xy);
+    const std::uint32_t xy = unit_index_xy(u);
     UnitWalkPlan p;
     const UnitWalkQuiet walked = unit_walk_quiet(u, w, p);
     if (walked != UnitWalkQuiet::done) [[unlikely]] {
@@ -48,15 +45,11 @@
     if (s == 3) u.anim_step = research;
     unit_dying = 0;
     // The index's step as unit_step_inline begins and ends it. A unit that
-    // stays in its cell (x and y the same but for their low 5 bits) leaves
-    // the index as it was: the step's record stays as the last step ended
-    // it, with no unit and not quiet (its place is read only while quiet).
-    std::uint32_t moved;
-    std::memcpy(&moved, reinterpret_cast<const unsigned char*>(&u) + offsetof(UnitRecord, x), sizeof moved);
-    static_assert(unit_index_cell_shift == 5);
-    if (((xy ^ moved) & 0xFFE0FFE0u) != 0) [[unlikely]] {
-        constexpr std::uint32_t column = 0xFFFFu >> unit_index_cell_shift;
-        unit_index_step = {&u, (xy >> unit_index_cell_shift) & (column | column << 16), true};
+    // stays in its place leaves the index as it was: the step's record stays
+    // as the last step ended it, with no unit and not quiet (its coordinates
+    // are read only while quiet).
+    if (!unit_index_same_place(xy, unit_index_xy(u))) [[unlikely]] {
+        unit_index_step = {&u, xy, true};
         unit_index_step_end();
     }
     return true;

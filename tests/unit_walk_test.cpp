@@ -490,7 +490,7 @@ TEST_F(Walking, TheUnitPassesOwnTickOfAWalkerIsTheStepsTickOrLeavesEverythingAsI
             ASSERT_EQ(unit_index_step.unit, fast_step.unit) << at;
             ASSERT_EQ(unit_index_step.quiet, fast_step.quiet) << at;
             if (fast_step.quiet) {
-                ASSERT_EQ(unit_index_step.place, fast_step.place) << at;
+                ASSERT_EQ(unit_index_step.xy, fast_step.xy) << at;
             }
             ASSERT_EQ(unit_dying, fast_dying) << at;
             ASSERT_TRUE(cells_now() == fast_cells) << at;
