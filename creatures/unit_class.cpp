@@ -112,32 +112,24 @@ namespace {
 
 }  // namespace
 
-void unit_builder_after_walk(UnitRecord* u) {
+void unit_builder_tick() {
+    UnitRecord* u = unit_current;
+    unit_walk_step();
     if (unit_dying || u->team >= 4) return;
     const std::size_t t = u->team;
     if (unit_builder_flag_idle(t)) return;
     builder_at_flag(u, t);
 }
 
-void unit_builder_tick() {
+void unit_scientist_tick() {
     UnitRecord* u = unit_current;
     unit_walk_step();
-    unit_builder_after_walk(u);
-}
-
-void unit_scientist_after_walk(UnitRecord* u) {
     if (u->state != 3 || u->team >= 4) return;
     if (++u->anim_step >= 50) {
         u->anim_step = 0;
         ++stats_value_d[u->team];
         stats_clamp_value_d(u->team);
     }
-}
-
-void unit_scientist_tick() {
-    UnitRecord* u = unit_current;
-    unit_walk_step();
-    unit_scientist_after_walk(u);
 }
 
 void unit_soldier_find_melee() {

@@ -10,16 +10,10 @@
 #include "world/level.h"
 #include "world/stats.h"
 
-#include "creatures/unit.h"
-
 void unit_breeder_tick();
 void unit_builder_tick();
 void unit_soldier_tick();
 void unit_scientist_tick();
-// The builder's and the scientist's ticks after their walk, for the unit u
-// the tick began with.
-void unit_builder_after_walk(UnitRecord* u);
-void unit_scientist_after_walk(UnitRecord* u);
 
 // Value B a building costs (the maximum health of type 0).
 constexpr std::int32_t unit_building_price = 2000;
@@ -28,7 +22,7 @@ constexpr std::int32_t unit_building_price = 2000;
 // in a challenge, with no flag set or without the price. Its tick is then its
 // walk alone.
 inline bool unit_builder_flag_idle(std::size_t t) {
-    return level_settings.challenge() == 1 || !map_lure_flags[t].set || stats_value_b[t] < unit_building_price;
+    return !map_lure_flags[t].set || level_settings.challenge() == 1 || stats_value_b[t] < unit_building_price;
 }
 
 // The soldier's melee search: the first unit in a class state beside it, from

@@ -321,15 +321,16 @@ const std::array<UnitHandler, 51> unit_state_handlers{
 
 void unit_step() { unit_step_inline(); }
 
-void unit_step_planned(UnitRecord& u, UnitWalkPlan p, unsigned state) {
-    // The class state's handler with its walk's step as planned.
+void unit_step_class(UnitRecord& u, unsigned state) {
+    // unit_step_inline with the handler of the state called straight.
     unit_dying = 0;
     unit_index_step_begin(u);
-    unit_walk_step_planned(&u, p);
     if (state == 1)
-        unit_builder_after_walk(&u);
+        unit_builder_tick();
     else if (state == 3)
-        unit_scientist_after_walk(&u);
+        unit_scientist_tick();
+    else
+        unit_walk_step();
     unit_step_finish(&u);
 }
 

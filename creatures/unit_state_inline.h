@@ -11,36 +11,35 @@
 #include "creatures/unit_walk_inline.h"
 
 // unit_step_inline for u (= unit_current) on a frame with the simulation's
-// step due, u in the class state (0, 1 or 3) given, when its walk's first
-// round is a step on (no levelling at its foot, its walk not run out) that
-// unit_walk_plan worked out.
-[[gnu::cold]] void unit_step_planned(UnitRecord& u, UnitWalkPlan p, unsigned state);
+// step due, u in the class state (0, 1 or 3) given: its handler's work,
+// called straight.
+void unit_step_class(UnitRecord& u, unsigned state);
 
 // unit_step_inline for u (= unit_current) on a frame with the simulation's
 // step due, when u is a breeder, builder or scientist in its class state, of
-// the team being updated, with the index calm, and its class has nothing
+// the team being updated (team), with the index calm, and its class has nothing
 // but the walk to do this tick (a builder with no work at its flag, a
 // scientist not earning its point) and the walk is quiet (no levelling at
 // its foot, unit_walk_quiet): the tick done, and true. Else false, with
 // nothing written.
-[[gnu::always_inline]] inline bool unit_step_quiet(UnitRecord& u, const UnitWalkPass& w) {
+[[gnu::always_inline]] inline int unit_step_quiet(UnitRecord& u, std::uint8_t team, UnitWalkPass w) {
     const unsigned s = u.state;
     // States 0, 1 and 3.
-    if (s > 3 || s == 2 || u.team != unit_team_updating || !unit_index_calm) return false;
-    if (s == 1 && !unit_builder_flag_idle(u.team)) return false;
+    if (s > 3 || s == 2 || u.team != team || !unit_index_calm) return 0;
+    if (s == 1 && !unit_builder_flag_idle(team)) return 0;
     const auto research = static_cast<std::int16_t>(u.anim_step + 1);
-    if (s == 3 && research >= 50) return false;
+    if (s == 3 && research >= 50) return 0;
     // (The foot is tested across first: that fails for most units.)
     if (((u.x + 3) & 15) <= 2) [[unlikely]] {
-        if (unit_walk_levelling_foot(u) && !unit_walk_levelling_passes(u, w.bounds)) return false;
+        if (unit_walk_levelling_foot(u) && !unit_walk_levelling_passes(u, w.bounds)) return 0;
     }
     const std::uint32_t xy = unit_index_xy(u);
     UnitWalkPlan p;
     const UnitWalkQuiet walked = unit_walk_quiet(u, w, p);
     if (walked != UnitWalkQuiet::done) [[unlikely]] {
-        if (walked == UnitWalkQuiet::no) return false;
-        unit_step_planned(u, p, s);
-        return true;
+        if (walked == UnitWalkQuiet::no) return 0;
+        unit_step_class(u, s);
+        return 2;
     }
     if (s == 3) u.anim_step = research;
     unit_dying = 0;
@@ -52,5 +51,5 @@
         unit_index_step = {&u, xy, true};
         unit_index_step_end();
     }
-    return true;
+    return 1;
 }

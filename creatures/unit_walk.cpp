@@ -401,12 +401,6 @@ void unit_walk_step() {
     if (!round_on(u)) walk_rounds(u);
 }
 
-void unit_walk_step_planned(UnitRecord* u, UnitWalkPlan p) {
-    // The first round's countdown, as round_on counts it.
-    --u->walk_countdown;
-    step_planned(u, u->facing & 3, p);
-}
-
 void unit_choose_walk() {
     UnitRecord* u = unit_current;
     if (!u) return;

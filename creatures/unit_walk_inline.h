@@ -82,7 +82,6 @@ struct UnitWalkPlan {
     std::uint16_t tile;
     std::uint8_t shift_steps;
 };
-static_assert(sizeof(UnitWalkPlan) == 16, "a plan is handed over in two registers");
 
 // The step of u in facing f when it is a walker's (gait 4, walking frame
 // 0..7) whose shifted corner in_band passes (the band of UnitWalkBounds) and
@@ -120,12 +119,6 @@ template <class InBand>
     return true;
 }
 
-// The walking tick of unit_current = u (state 0..3, the simulation's step
-// due) whose first round is a step on (no levelling at its foot, its walk not
-// run out) that unit_walk_plan worked out: the step made as unit_walk_step
-// makes it.
-void unit_walk_step_planned(UnitRecord* u, UnitWalkPlan p);
-
 // The band test of the bounds.
 inline bool unit_walk_in_band(const UnitWalkBounds& b, int x, int y) {
     return static_cast<unsigned>(x - 19) < b.span_x && static_cast<unsigned>(y - 19) < b.span_y;
@@ -134,7 +127,7 @@ inline bool unit_walk_in_band(const UnitWalkBounds& b, int x, int y) {
 // A foot where it may level (unit_walk_levelling_foot) that does not: its
 // team (none: no levelling) has levelled this tick, or the tile under it
 // (within the band) is no levelling ground 117..119. False when it may.
-inline bool unit_walk_levelling_passes(const UnitRecord& u, const UnitWalkBounds& b) {
+inline bool unit_walk_levelling_passes(const UnitRecord& u, UnitWalkBounds b) {
     if (u.team >= 4 || unit_levelling_done[u.team]) return true;
     if (!unit_walk_in_band(b, u.x, u.y)) return false;
     const int px = u.x + 8, py = u.y + 15;
@@ -199,7 +192,7 @@ enum class UnitWalkQuiet : std::uint8_t {
 // within the band, or an idling step (its walk run out, fewer than 8 idle
 // steps, on the band with ground, shore or water under its foot, and this
 // tick leaves an idling unit alone). Nothing is written but for a tick done.
-[[gnu::always_inline]] inline UnitWalkQuiet unit_walk_quiet(UnitRecord& u, const UnitWalkPass& w, UnitWalkPlan& p) {
+[[gnu::always_inline]] inline UnitWalkQuiet unit_walk_quiet(UnitRecord& u, UnitWalkPass w, UnitWalkPlan& p) {
     const auto left = static_cast<std::int16_t>(u.walk_countdown - 1);
     if (left > 0) [[likely]] {
         const unsigned span_x = w.bounds.span_x, span_y = w.bounds.span_y;

@@ -459,7 +459,7 @@ TEST_F(Walking, TheUnitPassesOwnTickOfAWalkerIsTheStepsTickOrLeavesEverythingAsI
         unit_index_step = {};
         unit_dying = 1;
         unit_current = &u;
-        if (!unit_step_quiet(u, unit_walk_pass())) {
+        if (unit_step_quiet(u, unit_team_updating, unit_walk_pass()) == 0) {
             ++not_quiet;
             ASSERT_EQ(std::memcmp(&u, &before, sizeof u), 0) << at;
             ASSERT_TRUE(probe_seen() == mark) << at;

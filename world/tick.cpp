@@ -155,6 +155,38 @@ int strike_penalty(std::int32_t intensity) {
     }
 }
 
+// A team's units from self on through their step, in slot order (see
+// step_team_units); with Quiet, a walker's tick is done straight here when
+// unit_step_quiet can, and its quiet ticks are counted in quiet. Returns the
+// end of the array.
+template <bool Quiet, class PerUnit>
+UnitRecord* step_units(UnitRecord* self, std::uint8_t team, const UnitWalkPass& walk,
+                       std::array<int, stats_classes>& counts, int& quiet, PerUnit& per_unit) {
+    while (self->x != level_free_marker) {
+        unit_current = self;
+        if (const int done = Quiet ? unit_step_quiet(*self, team, walk) : 0) {
+            quiet += done & 1;
+        } else {
+            unit_step_inline();
+            unit_current = self;
+        }
+        const int k = per_unit(*self);
+        if (unit_dying) {
+            unit_remove_current();
+        } else {
+            ++counts[static_cast<std::size_t>(k)];
+            ++self;
+        }
+    }
+    return self;
+}
+
+// Per team: how many more of its passes go without the quiet way. None
+// while, at the team's last pass that tried it, at least half of its units
+// had a quiet tick; else 15, so that it is tried again at every 16th pass.
+// (Either way every unit's tick is the same.)
+std::array<std::uint8_t, unit_team_count> quiet_wait{};
+
 // One team's units through their step, in slot order. per_unit sees each
 // unit after its step and returns its class; a dying unit gives up its slot
 // (the next unit moves into it), every other unit is counted in its class.
@@ -167,29 +199,25 @@ void step_team_units(std::size_t tt, PerUnit per_unit) {
     std::array<int, stats_classes> counts{};
     // The pass keeps its own record: a handler may point unit_current at
     // another unit.
-    UnitRecord* self = units;
-    // Nothing in the pass changes whether the step is due, nor the map's
-    // bounds.
-    const bool due = sim_step_due;
-    const UnitWalkPass walk = unit_walk_pass();
-    while (units && self->x != level_free_marker) {
-        unit_current = self;
-        // Most walkers' ticks are one quiet step, done straight here.
-        if (!due || !unit_step_quiet(*self, walk)) {
-            unit_step_inline();
-            unit_current = self;
-        }
-        const int k = per_unit(*self);
-        if (unit_dying) {
-            unit_remove_current();
+    UnitRecord* end = units;
+    if (units) {
+        // Nothing in the pass changes whether the step is due, nor the map's
+        // bounds.
+        const bool quiet_way = sim_step_due && quiet_wait[tt] == 0;
+        const UnitWalkPass walk = unit_walk_pass();
+        const auto team = static_cast<std::uint8_t>(tt);
+        int quiet = 0;
+        if (quiet_way) {
+            end = step_units<true>(units, team, walk, counts, quiet, per_unit);
+            quiet_wait[tt] = 2 * quiet >= end - units ? 0 : 15;
         } else {
-            ++counts[static_cast<std::size_t>(k)];
-            ++self;
+            end = step_units<false>(units, team, walk, counts, quiet, per_unit);
+            if (quiet_wait[tt] > 0) --quiet_wait[tt];
         }
     }
     for (std::size_t c = 0; c < stats_classes; ++c)
         stats_class_units[tt][c] = static_cast<std::uint16_t>(stats_class_units[tt][c] + counts[c]);
-    game_team_unit_count[tt] = static_cast<std::int32_t>(self - units);
+    game_team_unit_count[tt] = static_cast<std::int32_t>(end - units);
 }
 
 }  // namespace
