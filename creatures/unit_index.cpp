@@ -878,6 +878,38 @@ int lowest_key(const std::array<std::size_t, 4>& cells, int n, unsigned teams, R
     return lowest == 0x7FFFFFFF ? -1 : lowest;
 }
 
+// The unit of the lowest slot below slot_end for which pass(unit) holds, of
+// the team first in rank order (team_of(rank) for ranks 0 .. ranks - 1; -1:
+// none) of those in the mask (bit t) that list one in the cells; null when
+// none. A team's lists are walked only when no team before it holds one (for
+// questions that often find one in the first team asked).
+template <class Team, class F>
+UnitRecord* first_by_rank(const std::array<std::size_t, 4>& cells, int n, unsigned teams, int ranks, Team&& team_of, F&& pass,
+                          int slot_end) {
+    // The teams listed in each cell (bit 2t), and those asked in any.
+    std::array<unsigned, 4> present{};
+    unsigned any = 0;
+    for (int k = 0; k < n; ++k) any |= present[static_cast<std::size_t>(k)] = listed(heads[cells[static_cast<std::size_t>(k)]]);
+    any &= spread_teams[teams & 15u];
+    for (int r = 0; any && r < ranks; ++r) {
+        const int team = team_of(r);
+        if (team < 0 || !(any & 1u << (2 * team))) continue;
+        const auto t = static_cast<std::size_t>(team);
+        const unsigned bit = 1u << (2 * t);
+        const std::int16_t* next = team_cells[t].next.data();
+        UnitRecord* units = unit_arrays[t];
+        int lowest = slot_end;
+        for (int k = 0; k < n; ++k) {
+            if (!(present[static_cast<std::size_t>(k)] & bit)) continue;
+            for (std::int16_t i = heads[cells[static_cast<std::size_t>(k)]][t]; i != none; i = next[i])
+                if (i < lowest && pass(units[i])) lowest = i;
+        }
+        if (lowest < slot_end) return &units[lowest];
+        any &= ~bit;
+    }
+    return nullptr;
+}
+
 // The teams below n in a mask, but the one given (any other value: none left
 // out).
 inline unsigned teams_but(int n, unsigned team) {
@@ -980,18 +1012,18 @@ bool index_punch(const UnitRecord& puncher, int start, UnitRecord** out) {
     std::array<std::size_t, 4> cells;
     const int count = box_cells(puncher.x - 13, puncher.y - 3, puncher.x + 13, puncher.y + 3, cells);
     if (!any_off_grid()) {
-        // Every team on the grid: the lowest rank (the teams from start, the
-        // puncher's own last), then the lowest slot, of the units reached.
+        // Every team on the grid: the first team (from start, the puncher's
+        // own last) with a unit the blow reaches gives its lowest slot.
         if (!count) return true;
         const int own = puncher.team;
-        const int key = lowest_key(
-            cells, count, (1u << n) - 1, [&](int t) { return t == own ? n : t >= start ? t - start : t - start + n; },
+        *out = first_by_rank(
+            cells, count, (1u << n) - 1, n + 1,
+            [&](int r) {
+                if (r == n) return own < n ? own : -1;
+                const int t = start + r < n ? start + r : start + r - n;
+                return t == own ? -1 : t;
+            },
             [&](const UnitRecord& v) { return punch_reaches(puncher, v); }, unit_capacity);
-        if (key >= 0) {
-            const int rank = key >> 16;
-            const int t = rank == n ? own : start + rank >= n ? start + rank - n : start + rank;
-            *out = &unit_arrays[static_cast<std::size_t>(t)][key & 0xFFFF];
-        }
         return true;
     }
     // The team's lowest slot the blow reaches; false when the team has units
