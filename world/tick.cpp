@@ -157,15 +157,16 @@ int strike_penalty(std::int32_t intensity) {
 
 // A team's units from self on through their step, in slot order (see
 // step_team_units); with Quiet, a walker's tick is done straight here when
-// unit_step_quiet can, and its quiet ticks are counted in quiet. Returns the
-// end of the array.
+// unit_step_quiet can. quiet scores the way: +1 for a quiet tick, -2 for a
+// worked-out step handed to the handler. Returns the end of the array.
 template <bool Quiet, class PerUnit>
 UnitRecord* step_units(UnitRecord* self, std::uint8_t team, const UnitWalkPass& walk,
                        std::array<int, stats_classes>& counts, int& quiet, PerUnit& per_unit) {
     while (self->x != level_free_marker) {
         unit_current = self;
         if (const int done = Quiet ? unit_step_quiet(*self, team, walk) : 0) {
-            quiet += done & 1;
+            // A worked-out step onto another tile saves the pass nothing.
+            quiet += done == 1 ? 1 : -2;
         } else {
             unit_step_inline();
             unit_current = self;
@@ -182,9 +183,10 @@ UnitRecord* step_units(UnitRecord* self, std::uint8_t team, const UnitWalkPass& 
 }
 
 // Per team: how many more of its passes go without the quiet way. None
-// while, at the team's last pass that tried it, at least half of its units
-// had a quiet tick; else 15, so that it is tried again at every 16th pass.
-// (Either way every unit's tick is the same.)
+// while the team's last pass that tried it scored at least a quarter of its
+// units (a quiet tick saves the pass about four times what a unit that goes
+// the old way after the attempt costs it); else 15, so that it is tried
+// again at every 16th pass. (Either way every unit's tick is the same.)
 std::array<std::uint8_t, unit_team_count> quiet_wait{};
 
 // One team's units through their step, in slot order. per_unit sees each
@@ -209,7 +211,7 @@ void step_team_units(std::size_t tt, PerUnit per_unit) {
         int quiet = 0;
         if (quiet_way) {
             end = step_units<true>(units, team, walk, counts, quiet, per_unit);
-            quiet_wait[tt] = 2 * quiet >= end - units ? 0 : 15;
+            quiet_wait[tt] = 4 * quiet >= end - units ? 0 : 15;
         } else {
             end = step_units<false>(units, team, walk, counts, quiet, per_unit);
             if (quiet_wait[tt] > 0) --quiet_wait[tt];
