@@ -160,12 +160,6 @@ void thing_spawn_ambient() {
 }
 
 // ---------------------------------------------------------------- frame lists
-void thing_use_frames_raw(const std::int16_t* list, std::size_t length) {
-    thing_frames = list;
-    thing_frames_length = static_cast<std::uint8_t>(length > 255 ? 255 : length);
-    thing_frames_dx = thing_frames_dy = thing_frames_dalt = nullptr;
-}
-
 namespace {
 
 std::int16_t frame_entry(std::size_t i) {
@@ -194,10 +188,9 @@ std::int8_t step_at(const std::int8_t* table, std::size_t i) { return table ? ta
 
 }  // namespace
 
-void thing_animate() {
+void thing_animate_control(std::int16_t word) {
     Thing* t = thing_current;
-    if (!t || !sim_step_due) return;
-    const std::int16_t word = frame_entry(t->frame_index);
+    if (!t) return;
     if (list_control(*t, word, true)) return;
     t->frame = word;
     ++t->frame_index;

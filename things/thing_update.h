@@ -4,10 +4,12 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "things/thing.h"
 #include "world/map.h"
+#include "world/tick.h"
 
 // ---------------------------------------------------------------- the pass
 // Live things counted during the current pass, and their number at the end of
@@ -55,15 +57,30 @@ extern const std::int8_t* thing_frames_dx;
 extern const std::int8_t* thing_frames_dy;
 extern const std::int8_t* thing_frames_dalt;
 
-// Sets thing_frames to a list (and no step tables).
-void thing_use_frames_raw(const std::int16_t* list, std::size_t length);
+// Sets thing_frames to a list (and no step tables). Inline, as
+// thing_animate: nearly every handler sets its list and steps it.
+inline void thing_use_frames_raw(const std::int16_t* list, std::size_t length) {
+    thing_frames = list;
+    thing_frames_length = static_cast<std::uint8_t>(length > 255 ? 255 : length);
+    thing_frames_dx = thing_frames_dy = thing_frames_dalt = nullptr;
+}
 template <std::size_t N>
 inline void thing_use_frames(const std::array<std::int16_t, N>& list) {
     thing_use_frames_raw(list.data(), N);
 }
 
+// The control words of a list at thing_current's entry (or past its end).
+void thing_animate_control(std::int16_t word);
 // On steps: the next entry of thing_frames for thing_current.
-void thing_animate();
+inline void thing_animate() {
+    Thing* t = thing_current;
+    if (!t || !sim_step_due) return;
+    const std::size_t i = t->frame_index;
+    const std::int16_t word = thing_frames && i < thing_frames_length ? thing_frames[i] : thing_list_end;
+    if (word >= thing_list_loop) return thing_animate_control(word);
+    t->frame = word;
+    ++t->frame_index;
+}
 // The same without restarts, adding the y and altitude steps.
 void thing_animate_moving();
 // The same without restarts, adding the x and y steps.
