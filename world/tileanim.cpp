@@ -243,7 +243,7 @@ WaterRuns water_runs;
 // machine's own is taken.
 #if defined(__x86_64__) || defined(__i386__)
 #define POG_CELLS_AVX2 1
-#define POG_CELLS_AVX2_TARGET __attribute__((target("avx2,popcnt")))
+#define POG_CELLS_AVX2_TARGET __attribute__((target("avx2,popcnt,bmi2")))
 #else
 #define POG_CELLS_AVX2 0
 #define POG_CELLS_AVX2_TARGET
@@ -253,7 +253,7 @@ bool cells_avx2() {
 #if POG_CELLS_AVX2
     static const bool avx2 = [] {
         __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi2");
     }();
     return avx2;
 #else
@@ -311,12 +311,26 @@ int next_water_rows_plain(int x0, int y0, int y1, int n) {
 }
 bool has_flicker_or_rise_plain(const std::uint16_t* cells, int n) { return has_flicker_or_rise_run(cells, n); }
 
+// A water cell of a storm's water step: its next frame, with a wave where
+// its draw is below wave_below.
+[[gnu::always_inline]] inline void storm_water_cell(std::uint16_t& c, std::uint32_t& seed, int wave_below) {
+    if (!is_water(c)) return;
+    int v = c >= 350 ? c - 10 : c;
+    if (++v >= 350) v = 340;
+    seed = seed * rng_multiplier + rng_increment;
+    const int r = static_cast<int>((seed >> 16) & 0x7FFF);
+    c = static_cast<std::uint16_t>(r % 10 < wave_below ? v + 10 : v);
+}
+
 #if POG_CELLS_AVX2
 // Sixteen cells a step; a run's last cells are the last sixteen, taken again
 // where a step can be (a water cell that took its code keeps it), else under
 // a mask of the cells not yet taken. Shorter runs go the plain way.
 POG_CELLS_AVX2_TARGET inline __m256i cells_at(const std::uint16_t* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+POG_CELLS_AVX2_TARGET inline unsigned lane_bits32(__m256i v) {
+    return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(v)));
 }
 // Lanes of codes base..base + span (unsigned).
 POG_CELLS_AVX2_TARGET inline __m256i cells_within(__m256i c, int base, int span) {
@@ -396,6 +410,102 @@ POG_CELLS_AVX2_TARGET int next_water_rows_avx2(int x0, int y0, int y1, int n) {
     int water = 0;
     for (int y = y0; y < y1; ++y) water += next_water_frames_avx2(cells + rows[y], n);
     return water;
+}
+
+// A storm's water step: every water cell takes its next frame, with a wave
+// where its draw of the cosmetic generator, in row order, is below
+// wave_below. Sixteen cells a step: the draws of a step's water cells are
+// the generator's next draws, made at once from jumps of 1..16 draws and
+// handed to the water cells in order (pdep); the seed moves on by their
+// number.
+struct DrawJumps {
+    std::uint32_t mul[17], add[17];
+};
+constexpr DrawJumps draw_jumps = [] {
+    DrawJumps j{};
+    j.mul[0] = 1;
+    j.add[0] = 0;
+    for (int k = 1; k <= 16; ++k) {
+        j.mul[k] = j.mul[k - 1] * rng_multiplier;
+        j.add[k] = j.add[k - 1] * rng_multiplier + rng_increment;
+    }
+    return j;
+}();
+
+POG_CELLS_AVX2_TARGET inline __m256i draws_shown(std::uint32_t seed, const std::uint32_t* mul, const std::uint32_t* add,
+                                                 __m256i wave_below) {
+    const __m256i s = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(seed)),
+                                                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mul))),
+                                       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(add)));
+    const __m256i r = _mm256_and_si256(_mm256_srli_epi32(s, 16), _mm256_set1_epi32(0x7FFF));
+    // r / 10 for r below 2^15: (r * 52429) >> 19.
+    const __m256i q = _mm256_srli_epi32(_mm256_mullo_epi32(r, _mm256_set1_epi32(52429)), 19);
+    const __m256i rem = _mm256_sub_epi32(r, _mm256_mullo_epi32(q, _mm256_set1_epi32(10)));
+    return _mm256_cmpgt_epi32(wave_below, rem);
+}
+
+POG_CELLS_AVX2_TARGET inline std::uint32_t storm_water16(std::uint16_t* cells, __m256i lanes, std::uint32_t seed,
+                                                         __m256i wave_below) {
+    const __m256i c = cells_at(cells);
+    const __m256i is = _mm256_and_si256(cells_within(c, 340, 19), lanes);
+    const auto water = static_cast<std::uint32_t>(_pext_u32(static_cast<std::uint32_t>(_mm256_movemask_epi8(is)), 0x55555555u));
+    if (!water) return seed;
+    const int m = std::popcount(water);
+    const __m256i wave_frame = _mm256_cmpgt_epi16(_mm256_sub_epi16(c, _mm256_set1_epi16(340)), _mm256_set1_epi16(9));
+    __m256i v = _mm256_sub_epi16(_mm256_add_epi16(c, _mm256_set1_epi16(1)), _mm256_and_si256(wave_frame, _mm256_set1_epi16(10)));
+    v = _mm256_blendv_epi8(v, _mm256_set1_epi16(340), _mm256_cmpeq_epi16(v, _mm256_set1_epi16(350)));
+    const unsigned shown = lane_bits32(draws_shown(seed, draw_jumps.mul + 1, draw_jumps.add + 1, wave_below)) |
+                           lane_bits32(draws_shown(seed, draw_jumps.mul + 9, draw_jumps.add + 9, wave_below)) << 8;
+    const unsigned waves = _pdep_u32(shown, water);
+    const __m256i bits = _mm256_setr_epi16(1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 8192, 16384, -32768);
+    const __m256i wave = _mm256_cmpeq_epi16(_mm256_and_si256(_mm256_set1_epi16(static_cast<short>(waves)), bits), bits);
+    v = _mm256_blendv_epi8(v, _mm256_add_epi16(v, _mm256_set1_epi16(10)), wave);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(cells), _mm256_blendv_epi8(c, v, is));
+    return draw_jumps.mul[m] * seed + draw_jumps.add[m];
+}
+
+// One row of n cells of a storm's water step; the seed after its draws.
+POG_CELLS_AVX2_TARGET inline std::uint32_t storm_water_row_avx2(std::uint16_t* row, int n, std::uint32_t seed, int wave_below) {
+    if (n < 16) {
+        for (int x = 0; x < n; ++x) storm_water_cell(row[x], seed, wave_below);
+        return seed;
+    }
+    const __m256i below = _mm256_set1_epi32(wave_below);
+    const __m256i all = _mm256_set1_epi16(-1);
+    int i = 0;
+    for (; i + 16 <= n; i += 16) seed = storm_water16(row + i, all, seed, below);
+    if (i < n) seed = storm_water16(row + n - 16, cells_at(tail_lanes + (n - i)), seed, below);
+    return seed;
+}
+
+POG_CELLS_AVX2_TARGET std::uint32_t storm_water_rows_avx2(int x0, int y0, int y1, int n, std::uint32_t seed, int wave_below) {
+    std::uint16_t* const cells = map_cells + x0;
+    const std::int32_t* const rows = map_row_offsets;
+    for (int y = y0; y < y1; ++y) seed = storm_water_row_avx2(cells + rows[y], n, seed, wave_below);
+    return seed;
+}
+
+// Whether the row of n cells holds a flickering tile about to draw (1274).
+POG_CELLS_AVX2_TARGET bool row_has_flicker_draw_avx2(const std::uint16_t* row, int n) {
+    if (n < 16) {
+        for (int x = 0; x < n; ++x)
+            if (row[x] == 1274) return true;
+        return false;
+    }
+    const __m256i code = _mm256_set1_epi16(1274);
+    __m256i hit = _mm256_setzero_si256();
+    int i = 0;
+    for (; i + 16 <= n; i += 16) hit = _mm256_or_si256(hit, _mm256_cmpeq_epi16(cells_at(row + i), code));
+    if (i < n) hit = _mm256_or_si256(hit, _mm256_cmpeq_epi16(cells_at(row + n - 16), code));
+    return !_mm256_testz_si256(hit, hit);
+}
+
+// A row's water cells on a water step that is also a flicker or rise step,
+// when no cell of the row draws for its flicker: the water cells' draws are
+// then the row's only ones, in their order. The seed after them.
+POG_CELLS_AVX2_TARGET std::uint32_t water_row_avx2(std::uint16_t* row, int n, std::uint32_t seed, int wave_below) {
+    if (wave_below != 0) return storm_water_row_avx2(row, n, seed, wave_below);
+    return rng_skip(seed, static_cast<unsigned>(next_water_frames_avx2(row, n)));
 }
 #endif
 
@@ -565,6 +675,12 @@ void tile_animate_visible() {
     }
     if (water_draws && !special_step && !rise_step) {
         // Only the water steps.
+#if POG_CELLS_AVX2
+        if (cells_avx2()) {
+            game_fx_seed = storm_water_rows_avx2(x0, y0, y1, x1 - x0, seed, wave_below);
+            return;
+        }
+#endif
         for (int y = y0; y < y1; ++y) {
             std::uint16_t* const row = map_cells + cell_index(0, y);
             for (int x = x0; x < x1; ++x)
@@ -589,9 +705,26 @@ void tile_animate_visible() {
         }
     };
     const FlickerTest has_flicker = flicker_test();
+#if POG_CELLS_AVX2
+    const bool avx2 = cells_avx2();
+#endif
     for (int y = y0; y < y1; ++y) {
         std::uint16_t* const row = map_cells + cell_index(0, y);
         if (water_draws) {
+#if POG_CELLS_AVX2
+            if (avx2 && !row_has_flicker_draw_avx2(row + x0, x1 - x0)) {
+                // The water first, then the row's other cells, none of which
+                // draws.
+                seed = water_row_avx2(row + x0, x1 - x0, seed, wave_below);
+                for (int b = x0; b < x1; b += 16) {
+                    const int e = std::min(b + 16, x1);
+                    if (!has_flicker(row + b, e - b)) continue;
+                    for (int x = b; x < e; ++x)
+                        if (!is_water(row[x])) step_cell(row[x]);
+                }
+                continue;
+            }
+#endif
             for (int x = x0; x < x1; ++x) step_cell(row[x]);
             continue;
         }
