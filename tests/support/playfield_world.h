@@ -37,6 +37,9 @@ public:
         game_input_enabled = 1;
         level_player_present.fill(0);
         level_player_present[0] = 1;
+        // No invention waits for its target or its carrier.
+        invention_pending_31.fill(0);
+        invention_pending_36_38.fill(0);
         for (int i = 0; i < 4; ++i) saved_docks_[static_cast<std::size_t>(i)] = panel_dock_rects[i];
         panel_dock_rects[0] = {0, 0, 640, 32};
         panel_dock_rects[1] = {608, 0, 32, 400};
