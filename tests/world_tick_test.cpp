@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "creatures/building.h"
+#include "creatures/research_tick.h"
 #include "creatures/unit.h"
 #include "interface/control.h"
 #include "platform/pal.h"
@@ -193,6 +194,9 @@ TEST_F(TickWorld, BuildingPassTalliesOccupantsPerOwner) {
     EXPECT_EQ(stats_buildings_holding[1], 0);
     EXPECT_EQ(game_team_unit_count[0], 10 + 7 + 4);
     EXPECT_EQ(game_team_unit_count[1], 20);
+    EXPECT_EQ(team_class_occupants[0], (std::array<std::uint16_t, 4>{1, 1, 9, 0}));
+    EXPECT_EQ(team_damaged_class_occupants[0], (std::array<std::uint16_t, 4>{0, 0, 4, 0}));
+    EXPECT_EQ(team_class_occupants[1], (std::array<std::uint16_t, 4>{0, 0, 0, 0}));
 }
 
 TEST_F(TickWorld, FinaleEmptiesBuildingsAndDropsTheEmptyOnesToTheirCollapseThreshold) {

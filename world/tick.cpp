@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "creatures/lure.h"
 #include "creatures/research.h"
@@ -274,6 +277,33 @@ int tally_building(const Building& b) {
     PlayerStats& s = player_stats[b.owner];
     const bool standing = b.state == building_state_building;
     int total = 0;
+#if defined(__SSE2__)
+    // The four classes side by side: the occupants as 16-bit lanes, added to
+    // the 16-bit tallies and, as one byte per class that holds any, to the
+    // byte counts (each lane wrapping as the one-by-one sums do).
+    const auto four = [](const std::array<std::uint8_t, 4>& a) {
+        std::int32_t v;
+        std::memcpy(&v, a.data(), sizeof v);
+        return _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), _mm_setzero_si128());
+    };
+    const __m128i n = _mm_add_epi16(_mm_add_epi16(four(b.inside), four(b.assigned)), four(b.leaving));
+    const auto add_words = [n](std::array<std::uint16_t, 4>& tally) {
+        __m128i t = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(tally.data()));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(tally.data()), _mm_add_epi16(t, n));
+    };
+    const __m128i sums = _mm_add_epi16(n, _mm_srli_si128(n, 4));
+    total = _mm_cvtsi128_si32(_mm_add_epi16(sums, _mm_srli_si128(sums, 2))) & 0xFFFF;
+    add_words(team_class_occupants[b.owner]);
+    if (b.damaged) add_words(team_damaged_class_occupants[b.owner]);
+    if (standing && total > 0 && b.type < building_type_count) {
+        std::array<std::uint8_t, 4>& occupied = s.occupied[b.type];
+        const __m128i held = _mm_packs_epi16(_mm_srli_epi16(_mm_cmpgt_epi16(n, _mm_setzero_si128()), 15), _mm_setzero_si128());
+        std::int32_t v;
+        std::memcpy(&v, occupied.data(), sizeof v);
+        v = _mm_cvtsi128_si32(_mm_add_epi8(_mm_cvtsi32_si128(v), held));
+        std::memcpy(occupied.data(), &v, sizeof v);
+    }
+#else
     for (std::size_t k = 0; k < 4; ++k) {
         const int n = b.inside[k] + b.assigned[k] + b.leaving[k];
         total += n;
@@ -282,6 +312,7 @@ int tally_building(const Building& b) {
             team_damaged_class_occupants[b.owner][k] = static_cast<std::uint16_t>(team_damaged_class_occupants[b.owner][k] + n);
         if (standing && n > 0 && b.type < building_type_count) ++s.occupied[b.type][k];
     }
+#endif
     if (b.damaged && total > 0 && b.type < building_type_count) ++s.damaged_buildings[b.type];
     if (!b.damaged && standing && (b.type == 3 || b.type == 4))
         stats_soldier_supply[b.owner] = static_cast<std::int16_t>(stats_soldier_supply[b.owner] + b.inside[2] + b.assigned[2]);
