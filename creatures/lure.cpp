@@ -9,6 +9,7 @@
 #endif
 
 #include "creatures/unit.h"
+#include "platform/cpu.h"
 #include "platform/pool.h"
 #include "things/thing.h"
 #include "world/level.h"
@@ -160,13 +161,6 @@ __attribute__((target("avx2"))) std::uint32_t acting_rows_avx2(std::uint8_t team
     return bits;
 }
 
-bool lures_avx2() {
-    static const bool avx2 = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return avx2;
-}
 #else
 #define POG_LURES_AVX2 0
 #endif
@@ -181,7 +175,7 @@ LurePoint* lure_best_for_unit(const UnitRecord& unit) {
     const std::uint16_t mask = lure_class_mask(unit.state);
     if (!mask) return nullptr;  // no lure acts on a unit in this state
 #if POG_LURES_AVX2
-    const std::uint32_t candidates = lures_avx2() ? acting_rows_avx2(unit.team, mask) : active_rows();
+    const std::uint32_t candidates = cpu_avx2() ? acting_rows_avx2(unit.team, mask) : active_rows();
 #else
     const std::uint32_t candidates = active_rows();
 #endif

@@ -11,6 +11,7 @@
 
 #include "interface/control.h"
 #include "platform/cfg.h"
+#include "platform/cpu.h"
 #include "platform/gfx.h"
 #include "platform/gfx_blit.h"
 #include "platform/bytes.h"
@@ -357,13 +358,6 @@ __attribute__((target("avx2"))) unsigned markers_handled8(const FeedbackMarker* 
     return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(handled)));
 }
 
-bool markers_avx2() {
-    static const bool avx2 = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return avx2;
-}
 #endif
 
 }  // namespace
@@ -373,7 +367,7 @@ void marker_update_all() {
 #if defined(__x86_64__) || defined(__i386__)
     // Most markers stand free. A handler changes only the marker it is given,
     // so which of eight have one is known before the first of them runs.
-    if (markers_avx2()) {
+    if (cpu_avx2()) {
         FeedbackMarker* const markers = feedback_markers.data();
         for (int i = 0; i < marker_count; i += 8)
             for (unsigned bits = markers_handled8(markers + i); bits != 0; bits &= bits - 1) {

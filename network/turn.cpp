@@ -23,6 +23,7 @@
 #include "host/host_window.h"
 #include "network/net.h"
 #include "platform/cfg.h"
+#include "platform/cpu.h"
 #include "platform/pool.h"
 #include "platform/win.h"
 #include "things/object.h"
@@ -332,18 +333,11 @@ __attribute__((target("avx2"))) bool all_empty_avx2(const Command* c, int n) {
     return std::all_of(c + i, c + n, record_empty);
 }
 
-bool records_avx2() {
-    static const bool avx2 = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return avx2;
-}
 #endif
 
 bool all_empty(const Command* c, int n) {
 #if defined(__x86_64__) || defined(__i386__)
-    if (records_avx2()) return all_empty_avx2(c, n);
+    if (cpu_avx2()) return all_empty_avx2(c, n);
 #endif
     return std::all_of(c, c + n, record_empty);
 }

@@ -7,6 +7,7 @@
 #include <immintrin.h>
 #endif
 
+#include "platform/cpu.h"
 #include "things/thing.h"
 #include "things/thing_types.h"
 #include "world/level.h"
@@ -44,18 +45,11 @@ __attribute__((target("avx2"))) std::int32_t next_free_avx2(const Thing* pool, s
     return next_free_plain(pool, i, end);
 }
 
-bool slots_avx2() {
-    static const bool avx2 = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return avx2;
-}
 #endif
 
 std::int32_t next_free(std::int32_t i, std::int32_t end) {
 #if defined(__x86_64__) || defined(__i386__)
-    if (slots_avx2()) return next_free_avx2(thing_pool, i, end);
+    if (cpu_avx2()) return next_free_avx2(thing_pool, i, end);
 #endif
     return next_free_plain(thing_pool, i, end);
 }

@@ -11,6 +11,7 @@
 
 #include "interface/control.h"
 #include "platform/cfg.h"
+#include "platform/cpu.h"
 #include "platform/data.h"
 #include "platform/dd.h"
 #include "platform/gfx.h"
@@ -253,13 +254,6 @@ __attribute__((target("avx2"))) unsigned cloud_lanes8(const Cloud* c, unsigned w
     return (~lane_bits(idle) & 0xFF) | (~lane_bits(_mm256_or_si256(idle, rest)) & 0xFF) << 8 | lane_bits(end) << 16;
 }
 
-bool clouds_avx2() {
-    static const bool avx2 = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return avx2;
-}
 #else
 #define POG_CLOUDS_AVX2 0
 #endif
@@ -311,7 +305,7 @@ void sky_clouds_tick() {
     };
     int i = 0;
 #if POG_CLOUDS_AVX2
-    if (clouds_avx2()) {
+    if (cpu_avx2()) {
         // Eight records a step up to the end marker: the active clouds of
         // channels with nothing to do are only counted.
         for (; i + 8 <= cloud_row_count; i += 8) {

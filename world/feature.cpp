@@ -9,6 +9,7 @@
 #include "creatures/unit.h"
 #include "interface/control.h"
 #include "interface/hand.h"
+#include "platform/cpu.h"
 #include "world/level.h"
 
 MapFeature* feature_array = nullptr;
@@ -107,13 +108,6 @@ __attribute__((target("avx2"))) unsigned feature_stops16(const MapFeature* f, in
     return (m & 0xFF) | (m >> 8 & 0xFF00) | (m >> 8 & 0xFF) << 16 | (m >> 16 & 0xFF00) << 16;
 }
 
-bool features_avx2() {
-    static const bool avx2 = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return avx2;
-}
 #else
 #define POG_FEATURES_AVX2 0
 #endif
@@ -127,7 +121,7 @@ void feature_find_at() {
     const int cy = feature_probe.cell_y;
     int i = 0;
 #if POG_FEATURES_AVX2
-    if (features_avx2()) {
+    if (cpu_avx2()) {
         for (; i + 16 <= feature_capacity; i += 16) {
             const unsigned bits = feature_stops16(feature_array + i, cx, cy);
             if (!(bits & 0xFFFF)) continue;

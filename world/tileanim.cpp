@@ -10,6 +10,7 @@
 #endif
 
 #include "interface/control.h"
+#include "platform/cpu.h"
 #include "platform/gfx.h"
 #include "platform/pool.h"
 #include "platform/rng.h"
@@ -251,11 +252,7 @@ WaterRuns water_runs;
 
 bool cells_avx2() {
 #if POG_CELLS_AVX2
-    static const bool avx2 = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi2");
-    }();
-    return avx2;
+    return cpu_avx2();
 #else
     return false;
 #endif

@@ -1,0 +1,21 @@
+#include "platform/cpu.h"
+
+bool cpu_vector_forms = true;
+
+namespace {
+
+bool avx2_found() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi2");
+#else
+    return false;
+#endif
+}
+
+}  // namespace
+
+bool cpu_avx2() {
+    static const bool found = avx2_found();
+    return cpu_vector_forms && found;
+}
