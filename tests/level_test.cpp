@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "creatures/building_tick.h"
 #include "creatures/lure.h"
 #include "creatures/research.h"
 #include "platform/data.h"
@@ -18,6 +19,7 @@
 #include "things/missile.h"
 #include "things/object.h"
 #include "things/thing.h"
+#include "things/thing_spawners.h"
 #include "tools/pogdata/disc_level.h"
 #include "world/feature.h"
 #include "world/feature_lay.h"
@@ -206,6 +208,22 @@ TEST(Level, ATeamWithoutItsPlayerOrItsUnitsIsAbsent) {
         // Team 1's rows were skipped in the serials.
         EXPECT_EQ(unit_serial_next, L.units[0].size());
     }
+    level_teardown();
+}
+
+TEST(Level, NothingOfTheLevelBeforeChargesAChainOrShakesABuilding) {
+    ScopedPool pool(pool_session_size, pool_session_rows);
+    DiscLevel L = small_level(2);
+    LevelDisc disc(L);
+    use_players(2, {1, 1, 0, 0});
+    // A chain set off by team 1 and a quake at tick 77 of the level before.
+    thing_blast_owner = 1;
+    building_shake_running = 1;
+    building_shake_start_tick = 77;
+    level_setup();
+    EXPECT_EQ(thing_blast_owner, 4);
+    EXPECT_EQ(building_shake_running, 0);
+    EXPECT_EQ(building_shake_start_tick, 0u);
     level_teardown();
 }
 

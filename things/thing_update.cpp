@@ -10,6 +10,7 @@
 #include "things/thing.h"
 #include "things/thing_effect.h"
 #include "things/thing_spawn.h"
+#include "things/thing_spawners.h"
 #include "things/thing_types.h"
 #include "world/level.h"
 #include "world/map.h"
@@ -99,6 +100,9 @@ void thing_reset_level() {
     thing_piece_lost = 0;
     thing_assembly_cell_last = -1;
     thing_bonus_sunk_count = 0;
+    // A chain goes on in the level it started in: no team is charged with
+    // one at a level's start.
+    thing_blast_owner = 4;
     thing_update_index = 0;
     thing_current = nullptr;
     thing_spawned = nullptr;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "creatures/building_tick.h"
 #include "creatures/lure.h"
 #include "creatures/research.h"
 #include "creatures/unit_slots.h"
@@ -878,6 +879,9 @@ void level_setup() {
     unit_serial_next = 0;
     thing_serial_next = 0;
     thing_reset_level();
+    // A quake of the level before shakes no building of this one.
+    building_shake_running = 0;
+    building_shake_start_tick = 0;
     object_serial_next = 0;
     sim_srand(sim_fixed_seed);
 
