@@ -18,7 +18,9 @@ for mode in 2 1; do
   frames=("$out/$mode"/frame*.png)
   # Screenshots from 1.5 s on, one a second: on a loaded machine the window
   # may take a while to show its first picture.
-  timeout 60 xvfb-run -a -s "-screen 0 1024x768x24" sh -c "
+  # A display number of this script's own to start from: two searches for a free
+  # one that start at the same moment (the run scripts go side by side) can pick the same.
+  timeout 60 xvfb-run -n 110 -a -s "-screen 0 1024x768x24" sh -c "
     POGGLETS_HOST=sdl POGGLETS_DEMO_MODE=$mode POGGLETS_DEMO_SECONDS=8 '$build/tests/display_demo' &
     sleep 1.5
     for k in 1 2 3 4 5 6; do

@@ -60,7 +60,9 @@ for prog in sologame netgame; do
 done
 
 # The window on a desktop of 1280 x 1024.
-timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "
+# A display number of this script's own to start from: two searches for a free
+# one that start at the same moment (the run scripts go side by side) can pick the same.
+timeout 120 xvfb-run -n 120 -a -s "-screen 0 1280x1024x24" bash -c "
   POGGLETS_HOST=sdl POGGLETS_LOG='$tmp/window.log' '$build/sologame' >'$tmp/window.out' 2>&1 &
   pid=\$!
   for i in \$(seq 1 100); do

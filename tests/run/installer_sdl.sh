@@ -22,7 +22,9 @@ cp "$disc/INSTALL/README.TXT" "$out/medium/INSTALL/"
 cp "$build/netgame" "$build/sologame" "$out/medium/INSTALL/"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 export XDG_DATA_HOME="$out/xdg" XDG_CONFIG_HOME="$out/config" POGGLETS_DRIVE_C="$out/c"
-timeout 150 xvfb-run -a -s "-screen 0 1024x768x24" bash -c "
+# A display number of this script's own to start from: two searches for a free
+# one that start at the same moment (the run scripts go side by side) can pick the same.
+timeout 150 xvfb-run -n 130 -a -s "-screen 0 1024x768x24" bash -c "
   cd '$out/medium'
   POGGLETS_HOST=sdl POGGLETS_LOG='$out/log' '$build/installer' >'$out/installer.out' 2>&1 &
   pid=\$!

@@ -21,7 +21,9 @@ out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 cp "$build/data/play/pogglets.pgl" "$out/"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
-timeout 150 xvfb-run -a -s "-screen 0 1024x768x24" bash -c "
+# A display number of this script's own to start from: two searches for a free
+# one that start at the same moment (the run scripts go side by side) can pick the same.
+timeout 150 xvfb-run -n 140 -a -s "-screen 0 1024x768x24" bash -c "
   cd '$out'
   SDL_AUDIODRIVER=dummy POGGLETS_AUDIO_WAV='$out/music.wav' POGGLETS_LOG='$out/log' POGGLETS_HOST=sdl POGGLETS_LEVEL=1 \
     '$build/sologame' >'$out/game.out' 2>&1 &
@@ -35,11 +37,12 @@ timeout 150 xvfb-run -a -s "-screen 0 1024x768x24" bash -c "
     [ \"\$sun\" -gt 20 ] && touch '$out/sun'
     [ \"\$pog\" -gt 200 ] && touch '$out/pogglet'
     grep -q 'music: tune' '$out/log' 2>/dev/null && break
+    kill -0 \$pid 2>/dev/null || break
   done
   sleep 11
   kill -KILL \$pid 2>/dev/null || true
   wait \$pid 2>/dev/null || true"
-[ -e "$out/sun" ] || { echo "the publisher's animation was never seen"; exit 1; }
+[ -e "$out/sun" ] || { echo "the publisher's animation was never seen"; tail -20 "$out/game.out"; exit 1; }
 [ -e "$out/pogglet" ] || { echo "the studio's animation was never seen"; exit 1; }
 echo "sologame: both logo animations seen"
 tune="$(grep -o 'music: tune [^ ]*' "$out/log" | tail -1 | cut -d' ' -f3 || true)"

@@ -13,7 +13,9 @@ out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 cp "$build/data/play/pogglets.pgl" "$out/"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
-timeout 100 xvfb-run -a -s "-screen 0 1024x768x24" bash -c "
+# A display number of this script's own to start from: two searches for a free
+# one that start at the same moment (the run scripts go side by side) can pick the same.
+timeout 100 xvfb-run -n 150 -a -s "-screen 0 1024x768x24" bash -c "
   cd '$out'
   POGGLETS_HOST=sdl POGGLETS_LEVEL=1 '$(cd "$build" && pwd)/sologame' >'$out/game.out' 2>&1 &
   pid=\$!
