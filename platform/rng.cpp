@@ -2,11 +2,6 @@
 
 std::uint32_t game_fx_seed = 0;
 
-int rng_next(std::uint32_t* seed) {
-    *seed = *seed * rng_multiplier + rng_increment;
-    return static_cast<int>((*seed >> 16) & 0x7FFF);
-}
-
 std::uint32_t rng_skip(std::uint32_t seed, unsigned n) {
     // One draw is seed * a + c; two are seed * a * a + c * (a + 1).
     std::uint32_t a = rng_multiplier, c = rng_increment;

@@ -9,7 +9,11 @@ constexpr std::uint32_t rng_multiplier = 1103515245u;
 constexpr std::uint32_t rng_increment = 12345u;
 
 // seed = seed * 1103515245 + 12345; the result is bits 16..30 of the new seed.
-int rng_next(std::uint32_t* seed);
+// Inline: loops that keep a seed in a register draw through it.
+inline int rng_next(std::uint32_t* seed) {
+    *seed = *seed * rng_multiplier + rng_increment;
+    return static_cast<int>((*seed >> 16) & 0x7FFF);
+}
 // The seed after n draws from seed (in about log2 n steps, not n).
 std::uint32_t rng_skip(std::uint32_t seed, unsigned n);
 

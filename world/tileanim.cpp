@@ -314,8 +314,7 @@ bool has_flicker_or_rise_plain(const std::uint16_t* cells, int n) { return has_f
     if (!is_water(c)) return;
     int v = c >= 350 ? c - 10 : c;
     if (++v >= 350) v = 340;
-    seed = seed * rng_multiplier + rng_increment;
-    const int r = static_cast<int>((seed >> 16) & 0x7FFF);
+    const int r = rng_next(&seed);
     c = static_cast<std::uint16_t>(r % 10 < wave_below ? v + 10 : v);
 }
 
@@ -652,10 +651,7 @@ void tile_animate_visible() {
     // The cosmetic generator's seed kept in a register for the pass: the same
     // draws, in the same cell order, as through rng_next.
     std::uint32_t seed = game_fx_seed;
-    const auto draw = [&seed] {
-        seed = seed * rng_multiplier + rng_increment;
-        return static_cast<int>((seed >> 16) & 0x7FFF);
-    };
+    const auto draw = [&seed] { return rng_next(&seed); };
     const bool water_draws = water_step && !pattern_set;
     const int wave_below = storm ? weather_intensity : 0;  // a draw below it shows a wave
     const auto water_frame = [&](std::uint16_t c) {
