@@ -140,23 +140,19 @@ static_assert(offsetof(LurePoint, class_mask) == 4 && offsetof(LurePoint, active
 // Bit i set: row i is active, acts on the team given (its own or every team)
 // and on one of the class states of the mask.
 __attribute__((target("avx2"))) std::uint32_t acting_rows_avx2(std::uint8_t team, std::uint16_t mask) {
-    const __m256i offsets = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
-                                               _mm256_set1_epi32(static_cast<int>(sizeof(LurePoint))));
     const __m256i zero = _mm256_setzero_si256();
     const __m256i own = _mm256_set1_epi32(team), every = _mm256_set1_epi32(4);
     const __m256i classes = _mm256_set1_epi32(mask);
-    const char* const base = reinterpret_cast<const char*>(lure_points);
     std::uint32_t bits = 0;
     for (int i = 0; i < lure_points_used; i += 8) {
-        const char* const rows = base + static_cast<std::ptrdiff_t>(i) * static_cast<std::ptrdiff_t>(sizeof(LurePoint));
-        const __m256i head = _mm256_i32gather_epi32(reinterpret_cast<const int*>(rows + 4), offsets, 1);
-        const __m256i tail = _mm256_i32gather_epi32(reinterpret_cast<const int*>(rows + 12), offsets, 1);
+        const __m256i head = cpu_gather8(lure_points + i, 4);
+        const __m256i tail = cpu_gather8(lure_points + i, 12);
         const __m256i idle = _mm256_cmpeq_epi32(_mm256_and_si256(tail, _mm256_set1_epi32(0xFF00)), zero);
         const __m256i t = _mm256_and_si256(_mm256_srli_epi32(tail, 16), _mm256_set1_epi32(0xFF));
         const __m256i team_ok = _mm256_or_si256(_mm256_cmpeq_epi32(t, every), _mm256_cmpeq_epi32(t, own));
         const __m256i class_off = _mm256_cmpeq_epi32(_mm256_and_si256(head, classes), zero);
         const __m256i acting = _mm256_andnot_si256(_mm256_or_si256(idle, class_off), team_ok);
-        bits |= static_cast<std::uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(acting))) << i;
+        bits |= cpu_lanes8(acting) << i;
     }
     return bits;
 }

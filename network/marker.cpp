@@ -348,14 +348,11 @@ static_assert(offsetof(FeedbackMarker, state) == 4 && marker_count % 8 == 0,
               "the eight-marker look reads each marker's state as the low byte of its second word");
 // Bit k set: marker first + k (of 8) is in a state that has a handler.
 __attribute__((target("avx2"))) unsigned markers_handled8(const FeedbackMarker* first) {
-    const __m256i offsets = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
-                                               _mm256_set1_epi32(static_cast<int>(sizeof(FeedbackMarker))));
-    const __m256i words =
-        _mm256_i32gather_epi32(reinterpret_cast<const int*>(reinterpret_cast<const char*>(first) + 4), offsets, 1);
+    const __m256i words = cpu_gather8(first, 4);
     const __m256i states = _mm256_and_si256(words, _mm256_set1_epi32(0xFF));
     const __m256i handled =
         _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(marker_state_handlers.size())), states);
-    return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(handled)));
+    return cpu_lanes8(handled);
 }
 
 #endif

@@ -321,14 +321,12 @@ bool record_empty(const Command& c) { return c.kind == cmd_kind_empty; }
 static_assert(offsetof(Command, kind) == 0, "the eight-record look reads each record's kind as its first byte");
 // Whether every record of [c, c + n) is empty, eight records a step.
 __attribute__((target("avx2"))) bool all_empty_avx2(const Command* c, int n) {
-    const __m256i offsets =
-        _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(static_cast<int>(sizeof(Command))));
     const __m256i kind = _mm256_set1_epi32(0xFF);
     int i = 0;
     for (; i + 8 <= n; i += 8) {
-        const __m256i words = _mm256_i32gather_epi32(reinterpret_cast<const int*>(c + i), offsets, 1);
+        const __m256i words = cpu_gather8(c + i, 0);
         const __m256i empty = _mm256_cmpeq_epi32(_mm256_and_si256(words, kind), kind);
-        if (_mm256_movemask_ps(_mm256_castsi256_ps(empty)) != 0xFF) return false;
+        if (cpu_lanes8(empty) != 0xFF) return false;
     }
     return std::all_of(c + i, c + n, record_empty);
 }

@@ -32,15 +32,13 @@ static_assert(offsetof(Thing, active) == 0 && offsetof(Thing, x) == 2 && sizeof(
 // Each record's first four bytes as a 32-bit lane: free when the active byte
 // is 0 or the upper half is the end marker.
 __attribute__((target("avx2"))) std::int32_t next_free_avx2(const Thing* pool, std::int32_t i, std::int32_t end) {
-    const __m256i offsets =
-        _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(static_cast<int>(sizeof(Thing))));
     const __m256i active = _mm256_set1_epi32(0xFF), upper = _mm256_set1_epi32(static_cast<int>(0xFFFF0000u));
     const __m256i marker = _mm256_set1_epi32(static_cast<int>(std::uint32_t{static_cast<std::uint16_t>(level_free_marker)} << 16));
     for (; i + 8 <= end; i += 8) {
-        const __m256i v = _mm256_i32gather_epi32(reinterpret_cast<const int*>(pool + i), offsets, 1);
+        const __m256i v = cpu_gather8(pool + i, 0);
         const __m256i free = _mm256_or_si256(_mm256_cmpeq_epi32(_mm256_and_si256(v, active), _mm256_setzero_si256()),
                                              _mm256_cmpeq_epi32(_mm256_and_si256(v, upper), marker));
-        if (const int m = _mm256_movemask_ps(_mm256_castsi256_ps(free))) return i + std::countr_zero(static_cast<unsigned>(m));
+        if (const unsigned m = cpu_lanes8(free)) return i + std::countr_zero(m);
     }
     return next_free_plain(pool, i, end);
 }

@@ -233,16 +233,12 @@ int popcount8(unsigned v) { return popcounts[v & 0xFF]; }
 static_assert(sizeof(Cloud) == 10 && offsetof(Cloud, shape) == 4 && offsetof(Cloud, active) == 5 &&
                   offsetof(Cloud, channel) == 6,
               "the eight-cloud look reads each record's x and its shape, active and channel bytes");
-__attribute__((target("avx2"))) inline unsigned lane_bits(__m256i v) {
-    return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(v)));
-}
 // Records [c, c + 8): bits 0..7 say which are active, bits 8..15 which of
 // those are of a channel in work (as channel_bit), bits 16..23 which hold the
 // end marker.
 __attribute__((target("avx2"))) unsigned cloud_lanes8(const Cloud* c, unsigned work) {
-    const __m256i offsets = _mm256_setr_epi32(0, 10, 20, 30, 40, 50, 60, 70);
-    const __m256i head = _mm256_i32gather_epi32(reinterpret_cast<const int*>(c), offsets, 1);
-    const __m256i tail = _mm256_i32gather_epi32(reinterpret_cast<const int*>(reinterpret_cast<const char*>(c) + 4), offsets, 1);
+    const __m256i head = cpu_gather8(c, 0);
+    const __m256i tail = cpu_gather8(c, 4);
     const __m256i zero = _mm256_setzero_si256();
     const __m256i end = _mm256_cmpeq_epi32(_mm256_and_si256(head, _mm256_set1_epi32(0xFFFF)),
                                            _mm256_set1_epi32(static_cast<std::uint16_t>(cloud_free_marker)));
@@ -251,7 +247,7 @@ __attribute__((target("avx2"))) unsigned cloud_lanes8(const Cloud* c, unsigned w
                                              _mm256_set1_epi32(wind_channels));
     const __m256i bit = _mm256_sllv_epi32(_mm256_set1_epi32(1), channel);
     const __m256i rest = _mm256_cmpeq_epi32(_mm256_and_si256(bit, _mm256_set1_epi32(static_cast<int>(work))), zero);
-    return (~lane_bits(idle) & 0xFF) | (~lane_bits(_mm256_or_si256(idle, rest)) & 0xFF) << 8 | lane_bits(end) << 16;
+    return (~cpu_lanes8(idle) & 0xFF) | (~cpu_lanes8(_mm256_or_si256(idle, rest)) & 0xFF) << 8 | cpu_lanes8(end) << 16;
 }
 
 #else

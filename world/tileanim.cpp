@@ -325,9 +325,6 @@ bool has_flicker_or_rise_plain(const std::uint16_t* cells, int n) { return has_f
 POG_CELLS_AVX2_TARGET inline __m256i cells_at(const std::uint16_t* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
-POG_CELLS_AVX2_TARGET inline unsigned lane_bits32(__m256i v) {
-    return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(v)));
-}
 // Lanes of codes base..base + span (unsigned).
 POG_CELLS_AVX2_TARGET inline __m256i cells_within(__m256i c, int base, int span) {
     const __m256i d = _mm256_sub_epi16(c, _mm256_set1_epi16(static_cast<short>(base)));
@@ -450,8 +447,8 @@ POG_CELLS_AVX2_TARGET inline std::uint32_t storm_water16(std::uint16_t* cells, _
     const __m256i wave_frame = _mm256_cmpgt_epi16(_mm256_sub_epi16(c, _mm256_set1_epi16(340)), _mm256_set1_epi16(9));
     __m256i v = _mm256_sub_epi16(_mm256_add_epi16(c, _mm256_set1_epi16(1)), _mm256_and_si256(wave_frame, _mm256_set1_epi16(10)));
     v = _mm256_blendv_epi8(v, _mm256_set1_epi16(340), _mm256_cmpeq_epi16(v, _mm256_set1_epi16(350)));
-    const unsigned shown = lane_bits32(draws_shown(seed, draw_jumps.mul + 1, draw_jumps.add + 1, wave_below)) |
-                           lane_bits32(draws_shown(seed, draw_jumps.mul + 9, draw_jumps.add + 9, wave_below)) << 8;
+    const unsigned shown = cpu_lanes8(draws_shown(seed, draw_jumps.mul + 1, draw_jumps.add + 1, wave_below)) |
+                           cpu_lanes8(draws_shown(seed, draw_jumps.mul + 9, draw_jumps.add + 9, wave_below)) << 8;
     const unsigned waves = _pdep_u32(shown, water);
     const __m256i bits = _mm256_setr_epi16(1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 8192, 16384, -32768);
     const __m256i wave = _mm256_cmpeq_epi16(_mm256_and_si256(_mm256_set1_epi16(static_cast<short>(waves)), bits), bits);
