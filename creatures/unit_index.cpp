@@ -13,6 +13,7 @@
 
 #include "creatures/unit.h"
 #include "creatures/unit_state.h"
+#include "platform/cpu.h"
 #include "world/level.h"
 
 bool unit_index_enabled = true;
@@ -89,6 +90,15 @@ std::vector<CellHeads> heads;
 std::vector<std::uint64_t> occupied_bits;
 
 inline bool cell_occupied(std::size_t c) { return (occupied_bits[c >> 6] >> (c & 63)) & 1u; }
+
+// The bits of cells c .. c + n - 1 (on the grid, n below 64), from bit 0.
+inline std::uint64_t occupied_run(std::size_t c, int n) {
+    const std::size_t w = c >> 6;
+    const unsigned off = c & 63;
+    std::uint64_t bits = occupied_bits[w] >> off;
+    if (off + static_cast<unsigned>(n) > 64) bits |= occupied_bits[w + 1] << (64 - off);
+    return bits & ((std::uint64_t{1} << n) - 1);
+}
 
 // Visits the occupied cells c0..c1 (inclusive) in order.
 template <class F>
@@ -381,10 +391,28 @@ void append_new(int t, TeamCells& tc) {
     }
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+// first_moved's eight records at a time; the rest as the plain form does.
+__attribute__((target("avx2"))) int first_moved_avx2(const UnitRecord* array, const std::uint32_t* seen, int i, int n) {
+    static_assert(offsetof(UnitRecord, y) == offsetof(UnitRecord, x) + 2);
+    for (; i + 8 <= n; i += 8) {
+        const __m256i place = _mm256_srli_epi16(cpu_gather8(array + i, offsetof(UnitRecord, x)), cell_shift);
+        const __m256i same = _mm256_cmpeq_epi32(place, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(seen + i)));
+        if (cpu_lanes8(same) != 0xFFu) break;
+    }
+    for (; i < n && place_of(array[i]) == seen[i]; ++i) {
+    }
+    return i;
+}
+#endif
+
 // The first of slots i .. n - 1 whose record is not in the place its entry
 // was listed in (or a slot near n). Only while every listed unit stands on
 // the grid: a free record then stands in another place too.
 int first_moved(const UnitRecord* array, const std::uint32_t* seen, int i, int n) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (cpu_avx2()) return first_moved_avx2(array, seen, i, n);
+#endif
 #if defined(__SSE2__)
     // Four records at a time: the place is each coordinate's 16-bit word
     // shifted right by the cell's shift.
@@ -706,12 +734,10 @@ bool index_pick(const UnitRecord& unit, int start, UnitRecord** out, int within,
     // point's least way to the side of its cell away on one axis.
     const int ox = qx & (cell_size - 1), oy = qy & (cell_size - 1);
     const int edge = 1 + std::min({ox, cell_size - 1 - ox, oy, cell_size - 1 - oy});
-    // The units of an occupied cell whose nearest point lies gy rows of
-    // pixels from the point's.
-    auto visit = [&](int cx, int cy, int gy) __attribute__((always_inline)) {
-        const int gx = cx < qcx ? qx - (cx * cell_size + cell_size - 1) : cx > qcx ? cx * cell_size - qx : 0;
-        if (gx + gy > limit) return;
-        const CellHeads& h = heads[static_cast<std::size_t>(cy * grid_w + cx)];
+    // The units listed in cell c: the nearest class-state one so far, within
+    // the limit, which it brings down.
+    auto units_in = [&](std::size_t c) __attribute__((always_inline)) {
+        const CellHeads& h = heads[c];
         for (unsigned m = listed(h) & spread; m; m &= m - 1) {
             const auto t = static_cast<std::size_t>(__builtin_ctz(m) >> 1);
             const Asked& team = teams[t];
@@ -729,6 +755,12 @@ bool index_pick(const UnitRecord& unit, int start, UnitRecord** out, int within,
             }
         }
     };
+    // An occupied cell whose nearest point lies gy rows of pixels from the
+    // point's: its units, unless the cell lies past the limit.
+    auto visit = [&](int cx, int cy, int gy) __attribute__((always_inline)) {
+        const int gx = cx < qcx ? qx - (cx * cell_size + cell_size - 1) : cx > qcx ? cx * cell_size - qx : 0;
+        if (gx + gy <= limit) units_in(static_cast<std::size_t>(cy * grid_w + cx));
+    };
     auto row_gap = [&](int cy) {
         return cy < qcy ? qy - (cy * cell_size + cell_size - 1) : cy > qcy ? cy * cell_size - qy : 0;
     };
@@ -741,13 +773,26 @@ bool index_pick(const UnitRecord& unit, int start, UnitRecord** out, int within,
         const int bx0 = std::max(0, (qx - limit) >> cell_shift), bx1 = std::min(grid_w - 1, (qx + limit) >> cell_shift);
         const int by0 = std::max(0, (qy - limit) >> cell_shift), by1 = std::min(grid_h - 1, (qy + limit) >> cell_shift);
         if ((bx1 - bx0 + 1) * (by1 - by0 + 1) <= cells_max) {
+            // A row from the point's column outwards, each side until a
+            // column's gap passes the limit: the nearer cells come first and
+            // bring the limit down before the farther ones are looked at.
             auto row = [&](int cy, int gy) __attribute__((always_inline)) {
-                const int span = limit - gy;
-                const int lx0 = std::max(bx0, (qx - span) >> cell_shift), lx1 = std::min(bx1, (qx + span) >> cell_shift);
                 const auto base = static_cast<std::size_t>(cy * grid_w);
-                if (lx0 <= lx1)
-                    for_occupied(base + static_cast<std::size_t>(lx0), base + static_cast<std::size_t>(lx1),
-                                 [&](std::size_t c) { visit(static_cast<int>(c - base), cy, gy); });
+                const std::uint64_t bits = occupied_run(base + static_cast<std::size_t>(bx0), bx1 - bx0 + 1);
+                const int centre = qcx - bx0;
+                if ((bits >> centre) & 1u) units_in(base + static_cast<std::size_t>(qcx));
+                for (std::uint64_t left = bits & ((std::uint64_t{1} << centre) - 1); left;) {
+                    const int k = 63 - __builtin_clzll(left);
+                    const int cx = bx0 + k;
+                    if (qx - (cx * cell_size + cell_size - 1) + gy > limit) break;
+                    units_in(base + static_cast<std::size_t>(cx));
+                    left &= ~(std::uint64_t{1} << k);
+                }
+                for (std::uint64_t right = bits >> centre >> 1; right; right &= right - 1) {
+                    const int cx = qcx + 1 + __builtin_ctzll(right);
+                    if (cx * cell_size - qx + gy > limit) break;
+                    units_in(base + static_cast<std::size_t>(cx));
+                }
             };
             row(qcy, 0);
             // Rows k away lie at least (k - 1) cells and the point's least
@@ -803,12 +848,22 @@ bool index_pick(const UnitRecord& unit, int start, UnitRecord** out, int within,
     if (x1 < 0 || y1 < 0) return 0;
     const int cx0 = std::max(0, x0 >> cell_shift), cy0 = std::max(0, y0 >> cell_shift);
     const int cx1 = std::min(grid_w - 1, x1 >> cell_shift), cy1 = std::min(grid_h - 1, y1 >> cell_shift);
+    if (cx0 > cx1 || cy0 > cy1) return 0;
+    // The box's first cell and the one beside it (when the box reaches into
+    // it), and the same a row down; each kept when occupied.
+    const auto c = static_cast<std::size_t>(cy0 * grid_w + cx0);
+    const int columns = 1 + (cx1 > cx0);
+    const unsigned top = static_cast<unsigned>(occupied_run(c, columns));
+    const unsigned bottom = cy1 > cy0 ? static_cast<unsigned>(occupied_run(c + static_cast<std::size_t>(grid_w), columns)) : 0u;
     int n = 0;
-    for (int cy = cy0; cy <= cy1; ++cy)
-        for (int cx = cx0; cx <= cx1; ++cx) {
-            const auto c = static_cast<std::size_t>(cy * grid_w + cx);
-            if (cell_occupied(c)) cells[static_cast<std::size_t>(n++)] = c;
-        }
+    cells[0] = c;
+    n += top & 1u;
+    cells[static_cast<std::size_t>(n)] = c + 1;
+    n += top >> 1;
+    cells[static_cast<std::size_t>(n)] = c + static_cast<std::size_t>(grid_w);
+    n += bottom & 1u;
+    cells[static_cast<std::size_t>(n)] = c + static_cast<std::size_t>(grid_w) + 1;
+    n += bottom >> 1;
     return n;
 }
 
@@ -872,7 +927,7 @@ int lowest_key(const std::array<std::size_t, 4>& cells, int n, unsigned teams, R
             const UnitRecord* units = unit_arrays[t];
             const int r = rank(static_cast<int>(t)) << 16;
             for (; i != none; i = next[i])
-                if (i < slot_end && (r | i) < lowest && pass(units[i])) lowest = r | i;
+                if (pass(units[i]) && i < slot_end && (r | i) < lowest) lowest = r | i;
         }
     }
     return lowest == 0x7FFFFFFF ? -1 : lowest;
@@ -902,7 +957,7 @@ UnitRecord* first_by_rank(const std::array<std::size_t, 4>& cells, int n, unsign
         for (int k = 0; k < n; ++k) {
             if (!(present[static_cast<std::size_t>(k)] & bit)) continue;
             for (std::int16_t i = heads[cells[static_cast<std::size_t>(k)]][t]; i != none; i = next[i])
-                if (i < lowest && pass(units[i])) lowest = i;
+                if (pass(units[i]) && i < lowest) lowest = i;
         }
         if (lowest < slot_end) return &units[lowest];
         any &= ~bit;
