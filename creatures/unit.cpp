@@ -1,10 +1,14 @@
 #include "creatures/unit.h"
 
+#include <cstring>
+#include <type_traits>
+
 #include "creatures/unit_index.h"
 #include "things/thing.h"
 
 namespace {
 constexpr std::int16_t unit_free_marker = 0x6789;
+static_assert(std::is_trivially_copyable_v<UnitRecord>, "a removal moves the records that follow as bytes");
 }
 
 std::array<UnitRecord*, unit_team_count> unit_arrays{};
@@ -74,11 +78,13 @@ void unit_remove_current() {
         unit_index_removed(*u);
         const std::uint16_t link = u->link & unit_link_mask;
         if (link != thing_capacity && link < thing_capacity && thing_pool) thing_pool[link].active = 0;
-        // Copy each following record down until the record just written is the end marker.
-        for (UnitRecord* p = u; p < units + unit_capacity; ++p) {
-            *p = *(p + 1);
-            if (p->x == unit_free_marker) break;
-        }
+        // The following records move down one place, up to and including
+        // the end marker (or the last record when none ends the array
+        // before it), in one move once the end is found.
+        UnitRecord* const last = units + unit_capacity;
+        UnitRecord* end = u + 1;
+        while (end < last && end->x != unit_free_marker) ++end;
+        std::memmove(static_cast<void*>(u), u + 1, static_cast<std::size_t>(end - u) * sizeof(UnitRecord));
         return;
     }
 }

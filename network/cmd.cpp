@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "network/turn.h"
 #include "world/session.h"
@@ -83,15 +87,57 @@ std::int16_t cmd_outgoing_count = 0;
 Command cmd_scratch{};
 Command* cmd_duplicate_found = nullptr;
 
+static_assert(std::is_trivially_copyable_v<Command>, "a list is cleared by copying empty records as bytes");
+
+#if defined(__SSE2__)
+namespace {
+// Four empty records, 112 bytes: seven 16-byte stores lay them.
+constexpr std::size_t empty_run_records = 4;
+constexpr std::size_t empty_run_bytes = empty_run_records * sizeof(Command);
+static_assert(empty_run_bytes % 16 == 0 && sizeof(Command) >= 16 && sizeof(Command) <= 32,
+              "a run of four records is whole 16-byte stores, and a record two overlapping ones");
+struct alignas(16) EmptyRun {
+    std::uint8_t bytes[empty_run_bytes];
+};
+const EmptyRun empty_run = [] {
+    EmptyRun r{};
+    const Command empty{};
+    for (std::size_t k = 0; k < empty_run_records; ++k) std::memcpy(r.bytes + k * sizeof(Command), &empty, sizeof empty);
+    return r;
+}();
+}  // namespace
+#endif
+
 void cmd_list_clear(Command* list, int n) {
+    if (n <= 0) return;
+#if defined(__SSE2__)
+    // Runs of four empty records as whole stores, then the records left
+    // (fewer than four) two overlapping stores each.
+    auto* out = reinterpret_cast<std::uint8_t*>(list);
+    __m128i run[empty_run_bytes / 16];
+    for (std::size_t k = 0; k < empty_run_bytes / 16; ++k)
+        run[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(empty_run.bytes) + k);
+    std::size_t left = static_cast<std::size_t>(n) * cmd_list_records;
+    for (; left >= empty_run_records; left -= empty_run_records, out += empty_run_bytes)
+        for (std::size_t k = 0; k < empty_run_bytes / 16; ++k)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * k), run[k]);
+    for (std::size_t r = 0; r < left; ++r) {
+        const std::uint8_t* from = empty_run.bytes + r * sizeof(Command);
+        std::uint8_t* to = out + r * sizeof(Command);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + sizeof(Command) - 16),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + sizeof(Command) - 16)));
+    }
+#else
     // Copied from a block of empty records, four lists at a time.
     static const std::array<Command, 4 * cmd_list_records> empty{};
     for (int left = n * cmd_list_records; left > 0;) {
         const int k = std::min(left, static_cast<int>(empty.size()));
-        std::copy_n(empty.data(), k, list);
+        std::memcpy(static_cast<void*>(list), empty.data(), static_cast<std::size_t>(k) * sizeof(Command));
         list += k;
         left -= k;
     }
+#endif
 }
 
 Command* cmd_next_free(CommandList& list) {

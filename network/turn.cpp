@@ -264,7 +264,10 @@ void turn_send() {
     w.clear();
     for (int i = 0; i < n; ++i) cmd_write(w, cmd_outgoing[static_cast<std::size_t>(i)]);
     net_build_message(turn_number, net_local_player, net_type_turn, w.data().data(), w.size());
-    turn_sent[0] = turn_sent[1];
+    // The older message moves down: its bytes past its size are never sent.
+    turn_sent[0].turn = turn_sent[1].turn;
+    turn_sent[0].size = turn_sent[1].size;
+    std::memcpy(turn_sent[0].bytes.data(), turn_sent[1].bytes.data(), turn_sent[1].size);
     turn_sent[1].turn = turn_number;
     turn_sent[1].size = net_send_size;
     std::memcpy(turn_sent[1].bytes.data(), net_send_buffer.data(), net_send_size);

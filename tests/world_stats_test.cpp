@@ -88,18 +88,26 @@ TEST_F(Values, ToolsOpenAtTheirThresholdAndStayOpen) {
     level_settings.put_u32(lsd::tool_thresholds + 4 * 0, 0);
     level_settings.put_u32(lsd::tool_thresholds + 4 * 5, 300);
     level_settings.put_u32(lsd::tool_thresholds + 4 * 12, 301);
-    panel_redraw_tools = 0;
-    stats_energy[0] = 300;
-    stats_clamp_energy(0);
-    EXPECT_EQ(panel_tool_available[0][0], 1);
-    EXPECT_EQ(panel_tool_available[0][5], 1);
-    EXPECT_EQ(panel_tool_available[0][12], 0);
-    EXPECT_EQ(panel_redraw_tools, 4);
-    stats_energy[0] = 10;
-    panel_redraw_tools = 0;
-    stats_clamp_energy(0);
-    EXPECT_EQ(panel_tool_available[0][5], 1);
-    EXPECT_EQ(panel_redraw_tools, 0);  // nothing newly opened
+    // Above 2^31: out of reach of any energy, compared unsigned.
+    level_settings.put_u32(lsd::tool_thresholds + 4 * 7, 0x80000000u);
+    level_player_present = {1, 1, 1, 1};
+    for (const int p : {0, 3}) {
+        SCOPED_TRACE(p);
+        const auto pp = static_cast<std::size_t>(p);
+        panel_redraw_tools = 0;
+        stats_energy[pp] = 300;
+        stats_clamp_energy(p);
+        std::array<std::uint8_t, stats_tool_count> open{};
+        open[0] = open[5] = 1;
+        EXPECT_EQ(panel_tool_available[pp], open);
+        EXPECT_EQ(panel_redraw_tools, 4);
+        stats_energy[pp] = 10;
+        panel_redraw_tools = 0;
+        stats_clamp_energy(p);
+        EXPECT_EQ(panel_tool_available[pp], open);
+        EXPECT_EQ(panel_redraw_tools, 0);  // nothing newly opened
+    }
+    EXPECT_EQ(panel_tool_available[1], (std::array<std::uint8_t, stats_tool_count>{}));
 }
 
 TEST_F(Values, LossesAndBuildingCounts) {

@@ -91,6 +91,42 @@ bool ambient_point(int& x, int& y) {
     return false;
 }
 
+// Types whose usual tick the pass does itself (by type byte).
+constexpr std::uint8_t usual_remains = 1;
+constexpr std::uint8_t usual_piece = 2;
+constexpr std::array<std::uint8_t, 256> usual_ways = [] {
+    std::array<std::uint8_t, 256> a{};
+    a[33] = a[70] = usual_remains;
+    a[83] = usual_piece;
+    return a;
+}();
+
+// The usual tick of remains (types 33 and 70, as thing_handle_remains): on
+// steps, remains lying on land count up to their time. False, with nothing
+// done but the probe, when the tick is another one.
+[[gnu::always_inline]] inline bool remains_lie_on(Thing& t) {
+    if (!sim_step_due) return true;
+    if (!thing_probe_foot(t) || !thing_tile_land(map_probe_tile) || t.frame_index >= t.count) return false;
+    ++t.frame_index;
+    return true;
+}
+
+// The usual tick of a piece (type 83, as thing_handle_piece): on open map
+// outside buildings and water it is counted, with its cell. False, with
+// nothing done but the probe, when the piece is lost.
+[[gnu::always_inline]] inline bool piece_lies_on(const Thing& t) {
+    if (!thing_probe(t.x + 8, t.y + 8)) return false;
+    const std::uint16_t tile = map_probe_tile;
+    if (tile >= 340 && tile <= 939) return false;
+    ++thing_piece_count;
+    if (thing_piece_cell < 0) {
+        thing_piece_cell = map_probe_cell_index;
+        thing_piece_tile = tile;
+    }
+    if (map_probe_cell_index == thing_piece_cell) ++thing_piece_same_cell;
+    return true;
+}
+
 }  // namespace
 
 void thing_reset_level() {
@@ -125,6 +161,8 @@ void thing_update_all() {
     const std::int32_t capacity = thing_capacity;
     if (!pool) return;
     std::int32_t i = 0;
+    // No handler reads the live count: it is kept here and written once.
+    std::int32_t live = 0;
     // The extra record at thing_capacity always holds the marker.
     for (; i < capacity && pool[i].x != level_free_marker; ++i) {
         Thing* const t = &pool[i];
@@ -132,12 +170,20 @@ void thing_update_all() {
         thing_update_index = i;
         // As thing_dispatch.
         if (!t->active) continue;
-        ++thing_live_count;
-        if (t->type < thing_type_handlers.size()) thing_type_handlers[t->type]();
+        ++live;
+        // The two most numerous kinds, lying remains and pieces, take their
+        // usual way here; anything else about them goes to their handlers,
+        // which probe again and find what the probe here found.
+        const std::uint8_t type = t->type;
+        if (const std::uint8_t way = usual_ways[type]) {
+            if (way == usual_remains ? remains_lie_on(*t) : piece_lies_on(*t)) continue;
+        }
+        if (type < thing_type_handlers.size()) thing_type_handlers[type]();
     }
+    thing_live_count = live;
     for (; i > 0 && !pool[i - 1].active; --i) pool[i - 1].x = level_free_marker;
     thing_update_index = 0;
-    thing_live_count_last = thing_live_count;
+    thing_live_count_last = live;
     assembly_check();
 }
 

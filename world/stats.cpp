@@ -1,6 +1,12 @@
 #include "world/stats.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "interface/panel.h"
 #include "interface/panel_counters.h"
@@ -42,6 +48,46 @@ std::uint32_t scaled_cap(std::uint32_t cap, std::int32_t n, std::uint16_t full) 
     if (full == 0) return cap;
     n = std::max(std::min(n, static_cast<std::int32_t>(full)), 1);
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(cap) * static_cast<std::uint32_t>(n) / full);
+}
+
+static_assert(stats_tool_count <= 16 && lsd::tool_thresholds + 4 * 16 <= level_settings_size,
+              "the tools' thresholds are read as four runs of four within the settings");
+
+// The tools whose energy threshold energy reaches, a bit per tool.
+unsigned tools_reached(std::uint32_t energy) {
+#if defined(__SSE2__)
+    // Four thresholds at a time, compared unsigned (both sides biased by the
+    // sign bit): a lane is clear where the threshold lies above energy.
+    const std::uint8_t* thresholds = level_settings.bytes.data() + lsd::tool_thresholds;
+    const __m128i bias = _mm_set1_epi32(std::numeric_limits<std::int32_t>::min());
+    const __m128i e = _mm_xor_si128(_mm_set1_epi32(static_cast<std::int32_t>(energy)), bias);
+    unsigned above = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(thresholds + 16 * k));
+        above |= static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(_mm_xor_si128(t, bias), e))))
+                 << (4 * k);
+    }
+    return ~above & ((1u << stats_tool_count) - 1);
+#else
+    unsigned bits = 0;
+    for (int t = 0; t < stats_tool_count; ++t)
+        if (energy >= level_settings.tool_threshold(t)) bits |= 1u << t;
+    return bits;
+#endif
+}
+
+// The tools already open, a bit per tool.
+unsigned tools_open(const std::array<std::uint8_t, stats_tool_count>& open) {
+#if defined(__SSE2__)
+    std::uint8_t row[16] = {};
+    std::memcpy(row, open.data(), open.size());
+    const __m128i closed = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row)), _mm_setzero_si128());
+    return ~static_cast<unsigned>(_mm_movemask_epi8(closed)) & ((1u << stats_tool_count) - 1);
+#else
+    unsigned bits = 0;
+    for (std::size_t t = 0; t < open.size(); ++t) bits |= (open[t] != 0 ? 1u : 0u) << t;
+    return bits;
+#endif
 }
 
 }  // namespace
@@ -102,12 +148,10 @@ void stats_clamp_energy(int player) {
     const auto p = static_cast<std::size_t>(player);
     std::int32_t& energy = stats_energy[p];
     if (clamp_common(player, energy)) clamp_to(energy, stats_energy_cap(player));
-    for (int t = 0; t < stats_tool_count; ++t) {
-        auto& open = panel_tool_available[p][static_cast<std::size_t>(t)];
-        if (!open && static_cast<std::uint32_t>(energy) >= level_settings.tool_threshold(t)) {
-            open = 1;
-            panel_redraw_tools = 4;
-        }
+    auto& open = panel_tool_available[p];
+    for (unsigned bits = tools_reached(static_cast<std::uint32_t>(energy)) & ~tools_open(open); bits != 0; bits &= bits - 1) {
+        open[static_cast<std::size_t>(std::countr_zero(bits))] = 1;
+        panel_redraw_tools = 4;
     }
 }
 

@@ -50,16 +50,22 @@ TEST(Command, StoredFormIsTwentyFiveLittleEndianBytesInFieldOrder) {
 }
 
 TEST(Command, ClearingListsEmptiesTheirRecordsAndNothingAfter) {
-    for (const int lists : {0, 1, 4, 5, 9}) {
-        std::vector<Command> records(static_cast<std::size_t>(10 * cmd_list_records), make(29, 2, -3, 0x1234));
+    Command full = make(29, 2, -3, 0x1234);
+    full.sub_turn = 7;
+    full.stamp = 0x01020304;
+    for (const int lists : {0, 1, 2, 3, 4, 5, 9}) {
+        std::vector<Command> records(static_cast<std::size_t>(10 * cmd_list_records), full);
         cmd_list_clear(records.data(), lists);
         const Command empty{};
         for (std::size_t i = 0; i < records.size(); ++i) {
             const bool cleared = i < static_cast<std::size_t>(lists * cmd_list_records);
             const Command& c = records[i];
-            EXPECT_EQ(c.kind, cleared ? empty.kind : 29) << lists << " " << i;
-            EXPECT_EQ(c.player, cleared ? 0 : 2) << lists << " " << i;
-            EXPECT_EQ(c.payload, cleared ? empty.payload : make(29, 2, -3, 0x1234).payload) << lists << " " << i;
+            const Command& want = cleared ? empty : full;
+            EXPECT_EQ(c.kind, want.kind) << lists << " " << i;
+            EXPECT_EQ(c.player, want.player) << lists << " " << i;
+            EXPECT_EQ(c.sub_turn, want.sub_turn) << lists << " " << i;
+            EXPECT_EQ(c.stamp, want.stamp) << lists << " " << i;
+            EXPECT_EQ(c.payload, want.payload) << lists << " " << i;
         }
     }
 }
