@@ -38,8 +38,12 @@ void unit_step_class(UnitRecord& u, unsigned state);
     const UnitWalkQuiet walked = unit_walk_quiet(u, w, p);
     if (walked != UnitWalkQuiet::done) [[unlikely]] {
         if (walked == UnitWalkQuiet::no) return 0;
-        unit_step_class(u, s);
-        return 2;
+        // A shore step or a turn at water leaves the class nothing more to
+        // do either.
+        if (!unit_walk_step_off_open(u, p.px, p.py, p.tile, p.shift_steps)) {
+            unit_step_class(u, s);
+            return 2;
+        }
     }
     if (s == 3) u.anim_step = research;
     unit_dying = 0;

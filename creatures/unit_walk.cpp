@@ -18,6 +18,7 @@
 #include "world/map.h"
 #include "world/rand.h"
 #include "world/terrain.h"
+#include "world/terrain_inline.h"
 #include "world/tick.h"
 
 std::array<std::uint8_t, 4> unit_wall_done{};
@@ -207,16 +208,60 @@ void move_on(int f, int s) {
     step_onto(f, unit_step_dx[static_cast<std::size_t>(f)][u->frame & 7], tile);
 }
 
+// A walker's step (u = unit_current, gait walking, walking frame, within the
+// band of UnitWalkBounds) in facing f probing (px, py) onto the shore cell
+// tile when the cell lets it on (terrain_shore_lets_on), the shift count
+// after the step written: the shore step straight, as step_onto makes it.
+// Its test passes, and the probe it makes from the unit's foot (on the map,
+// within the band) writes every output the first probe wrote. With no shift
+// due that probe is the first one again: the walker moves as on open ground,
+// with no edge near.
+[[gnu::always_inline]] inline void shore_step_on(UnitRecord* u, int f, int px, int py, std::uint16_t tile) {
+    terrain_step_code = tile;
+    terrain_step_sub_x = static_cast<std::int16_t>(px & 15);
+    terrain_step_sub_y = static_cast<std::int16_t>(py & 15);
+    terrain_step_ok = 1;
+    if (u->shift_steps != 0) {
+        // (px, py) is the foot moved by the step: a shore cell, stepped onto.
+        const UnitWalkPlan p{px, py, map_row_offsets[py >> 4] + (px >> 4), tile, u->shift_steps};
+        unit_walk_write(*u, p);
+        terrain_step_edge_turn(u, f);
+        return;
+    }
+    terrain_step_ahead(u, f);
+    u->counter = 0;
+    u->frame = static_cast<std::uint8_t>((u->frame + 1) & 7);
+}
+
+// The same walker's step onto any other tile with a step of its own, the
+// shift count after the step written: the probe's outputs as step_any leaves
+// them before it sends the step to step_onto; water ahead turns the walker
+// right (its whole step), anything else goes there.
+[[gnu::always_inline]] inline void step_off_open_other(UnitRecord* u, int f, int px, int py, std::uint16_t tile) {
+    map_probe_x = static_cast<std::int16_t>(px);
+    map_probe_y = static_cast<std::int16_t>(py);
+    map_probe_found(px, py, map_row_offsets[py >> 4] + (px >> 4), tile);
+    if (tile_is_water(tile)) {
+        u->facing = static_cast<std::uint8_t>((u->facing + 1) % 4);
+        return;
+    }
+    step_onto_probed(u, f, tile);
+}
+
+// The same walker's step onto any tile with a step of its own.
+[[gnu::noinline]] void step_off_open(UnitRecord* u, int f, int px, int py, std::uint16_t tile,
+                                     std::uint8_t shift_steps) {
+    u->shift_steps = shift_steps;
+    if (tile_is_shore(tile) && terrain_shore_lets_on(tile, px & 15, py & 15, u->state, u->facing))
+        shore_step_on(u, f, px, py, tile);
+    else
+        step_off_open_other(u, f, px, py, tile);
+}
+
 // The step of u in facing f as unit_walk_plan worked it out.
 [[gnu::always_inline]] inline void step_planned(UnitRecord* u, int f, const UnitWalkPlan& p) {
     if (!unit_walk_open_or_feature(p.tile)) [[unlikely]] {
-        // The count and the probe's outputs as step_any leaves them before
-        // it sends the step there.
-        u->shift_steps = p.shift_steps;
-        map_probe_x = static_cast<std::int16_t>(p.px);
-        map_probe_y = static_cast<std::int16_t>(p.py);
-        map_probe_found(p.px, p.py, p.index, p.tile);
-        step_onto_probed(u, f, p.tile);
+        step_off_open(u, f, p.px, p.py, p.tile, p.shift_steps);
         return;
     }
     unit_walk_write(*u, p);
@@ -388,6 +433,21 @@ namespace {
 }
 
 }  // namespace
+
+bool unit_walk_step_off_open(UnitRecord& u, int px, int py, std::uint16_t tile, std::uint8_t shift_steps) {
+    if (tile_is_shore(tile)) {
+        if (!terrain_shore_lets_on(tile, px & 15, py & 15, u.state, u.facing)) return false;
+        --u.walk_countdown;
+        u.shift_steps = shift_steps;
+        shore_step_on(&u, u.facing & 3, px, py, tile);
+        return true;
+    }
+    if (!tile_is_water(tile)) return false;
+    --u.walk_countdown;
+    u.shift_steps = shift_steps;
+    step_off_open_other(&u, u.facing & 3, px, py, tile);
+    return true;
+}
 
 void unit_walk_step() {
     UnitRecord* u = unit_current;

@@ -167,6 +167,15 @@ static_assert(std::endian::native == std::endian::little &&
     u.counter = 0;
 }
 
+// The step on in the walk of u (= unit_current, its walking tick's first
+// round, the walk going on) that unit_walk_plan worked out onto a tile with a
+// step of its own (px, py, tile and the shift count of the plan), when it is a
+// shore step that lets the walker on or a turn at water: made as the walk
+// makes it, the countdown counted (nothing else but the record and the probe's
+// and the shore step's outputs changes), and true. Else false, with nothing
+// written.
+bool unit_walk_step_off_open(UnitRecord& u, int px, int py, std::uint16_t tile, std::uint8_t shift_steps);
+
 // What the unit pass takes once for its walkers' quiet ticks: the bounds,
 // and whether this tick leaves an idling unit alone (no resting window, no
 // wall test, not a challenge).

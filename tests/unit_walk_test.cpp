@@ -12,6 +12,7 @@
 #include "things/thing.h"
 #include "things/thing_spawn.h"
 #include "world/feature.h"
+#include "world/terrain.h"
 
 namespace {
 
@@ -374,6 +375,92 @@ void probe_set(const ProbeSeen& p) {
     map_probe_sub_y = p.sub_y;
     map_probe_cell_index = p.index;
     map_probe_tile = p.tile;
+}
+
+TEST_F(Walking, AWalkersStepOntoAShoreOrWaterIsTheShoresOwnStep) {
+    // Every shore code in the cell ahead, its sub-cells, each facing, the
+    // shift due either way or not; around the cell water, shore, ground and
+    // a building where a shifted step's second probe may land. The walk's
+    // step against the probe the walk makes followed by the shore's own step
+    // (terrain_step_dir0..3) and the frame's advance, or water's turn right.
+    constexpr int cx = 10, cy = 8;
+    world.map.at(cx - 1, cy) = 345;
+    world.map.at(cx + 1, cy) = 47;
+    world.map.at(cx, cy - 1) = 3;
+    world.map.at(cx, cy + 1) = 400;
+    constexpr UnitStepHandler shore_steps[4] = {terrain_step_dir0, terrain_step_dir1, terrain_step_dir2,
+                                                terrain_step_dir3};
+    constexpr int dx[4] = {0, 1, 0, -1}, dy[4] = {-1, 0, 1, 0};
+    struct Shift {
+        std::uint8_t steps, period;
+        std::int8_t sign;
+    };
+    const Shift shifts[] = {{2, 9, 1}, {8, 9, 1}, {8, 9, -1}};
+    int n = 0;
+    for (int code = tile_shore_first; code <= tile_water_first; ++code) {
+        if (code > tile_shore_last) code = tile_water_first;
+        world.map.at(cx, cy) = static_cast<std::uint16_t>(code);
+        for (int f = 0; f < 4; ++f)
+            for (int sub_y = 0; sub_y < 16; sub_y += 3)
+                for (int sub_x = 0; sub_x < 16; sub_x += 3)
+                    for (const Shift& sh : shifts)
+                        for (std::uint8_t frame : {0, 1}) {
+                            const bool due = sh.steps + 1 == sh.period;
+                            const int s = unit_step_dx[static_cast<std::size_t>(f)][frame];
+                            const int sx = due && f % 2 == 0 ? sh.sign : 0, sy = due && f % 2 == 1 ? -sh.sign : 0;
+                            const int px = cx * 16 + sub_x, py = cy * 16 + sub_y;
+                            const auto k = static_cast<std::uint8_t>(n++ % 4);
+                            UnitRecord& u = walker(0, static_cast<std::int16_t>(px - 8 - dx[f] * s - sx),
+                                                   static_cast<std::int16_t>(py - 15 - dy[f] * s - sy), k);
+                            u.facing = static_cast<std::uint8_t>(f);
+                            u.frame = frame;
+                            u.counter = 3;
+                            u.walk_countdown = 10;
+                            u.shift_steps = sh.steps;
+                            u.shift_period = sh.period;
+                            u.shift_sign = sh.sign;
+                            // By the shore's own step.
+                            UnitRecord want = u;
+                            --want.walk_countdown;
+                            want.shift_steps = due ? 0 : static_cast<std::uint8_t>(sh.steps + 1);
+                            map_probe_x = static_cast<std::int16_t>(px);
+                            map_probe_y = static_cast<std::int16_t>(py);
+                            ASSERT_TRUE(map_probe());
+                            const std::uint32_t draws = sim_rand_state;
+                            unit_current = &want;
+                            if (tile_is_water(static_cast<std::uint16_t>(code))) {
+                                unit_turn_right();
+                            } else {
+                                terrain_step_code = static_cast<std::uint16_t>(code);
+                                terrain_step_sub_x = map_probe_sub_x;
+                                terrain_step_sub_y = map_probe_sub_y;
+                                shore_steps[f]();
+                                want.counter = 0;
+                                if (want.frame <= 7) want.frame = static_cast<std::uint8_t>((want.frame + 1) % 8);
+                            }
+                            const ProbeSeen want_probe = probe_seen();
+                            const std::uint8_t want_ok = terrain_step_ok;
+                            const std::uint32_t want_draws = sim_rand_state;
+                            // By the walk.
+                            sim_rand_state = draws;
+                            probe_set({-7, -7, -7, -7, -7, -7, -7, 0xFFFF});
+                            terrain_step_ok = 7;
+                            unit_current = &u;
+                            unit_walk_step();
+                            const auto at = ::testing::Message() << "code " << code << " facing " << f << " at "
+                                                                 << sub_x << "," << sub_y << " count "
+                                                                 << int{sh.steps} << " sign " << int{sh.sign}
+                                                                 << " frame " << int{frame};
+                            ASSERT_EQ(std::memcmp(&u, &want, sizeof u), 0) << at;
+                            ASSERT_TRUE(probe_seen() == want_probe) << at;
+                            ASSERT_EQ(sim_rand_state, want_draws) << at;
+                            if (!tile_is_water(static_cast<std::uint16_t>(code))) {
+                                ASSERT_EQ(terrain_step_ok, want_ok) << at;
+                            }
+                            unit_current = &u;
+                            unit_remove_current();
+                        }
+    }
 }
 
 TEST_F(Walking, TheUnitPassesOwnTickOfAWalkerIsTheStepsTickOrLeavesEverythingAsItWas) {

@@ -1,4 +1,5 @@
 #include "world/terrain.h"
+#include "world/terrain_inline.h"
 
 #include <cstdlib>
 
@@ -201,9 +202,6 @@ std::uint8_t terrain_step_ok = 0;
 
 namespace {
 
-constexpr std::array<int, 4> terrain_facing_dx{0, 1, 0, -1};
-constexpr std::array<int, 4> terrain_facing_dy{-1, 0, 1, 0};
-
 bool terrain_exit(const TerrainShoreRow& row, int facing) { return facing >= 0 && facing < 4 && row.exits[facing]; }
 
 // Whether the current unit may step within the shore cell terrain_step_code
@@ -217,18 +215,11 @@ bool terrain_exit(const TerrainShoreRow& row, int facing) { return facing >= 0 &
         terrain_step_ok = 1;  // not a shore: nothing holds the step back
         return;
     }
+    if (terrain_shore_lets_on(terrain_step_code, terrain_step_sub_x, terrain_step_sub_y, u->state, u->facing)) {
+        terrain_step_ok = 1;
+        return;
+    }
     const TerrainShoreRow& row = terrain_shore_rows[terrain_step_code - tile_shore_first];
-    const bool inside = terrain_step_sub_x >= row.left && terrain_step_sub_x <= row.right &&
-                        terrain_step_sub_y >= row.top && terrain_step_sub_y <= row.bottom;
-    if (inside && u->state != 10) {
-        terrain_step_ok = 1;
-        return;
-    }
-    // The facing may be 4 (no direction), which has no exit.
-    if (terrain_exit(row, u->facing)) {
-        terrain_step_ok = 1;
-        return;
-    }
     const int start = std::abs(sim_rand() % 4);
     int facing = -1;
     for (int k = 0; k < 4 && facing < 0; ++k)
@@ -253,41 +244,7 @@ bool terrain_exit(const TerrainShoreRow& row, int facing) { return facing >= 0 &
     shore_check();
     UnitRecord* u = unit_current;
     if (!terrain_step_ok || !u) return;
-    int len = unit_step_dx[static_cast<std::size_t>(facing)][u->frame & 7];
-    if (u->gait != unit_gait_walking) len *= 2;
-    const int dx = terrain_facing_dx[static_cast<std::size_t>(facing)] * len;
-    const int dy = terrain_facing_dy[static_cast<std::size_t>(facing)] * len;
-    map_probe_x = static_cast<std::int16_t>(u->x + 8 + dx);
-    map_probe_y = static_cast<std::int16_t>(u->y + 15 + dy);
-    // A point off the map counts as blocked.
-    const bool on_map = map_probe();
-    const std::uint16_t code = map_probe_tile;
-    const bool passable = on_map && (code <= 39 || (code >= 94 && code <= 179));
-    if (!passable && !(on_map && tile_is_shore(code))) {
-        unit_turn_right();
-        if (on_map && tile_is_shore(code) &&
-            terrain_exit(terrain_shore_rows[code - tile_shore_first], (facing + 2) % 4)) {
-            u->x = static_cast<std::int16_t>(u->x - terrain_facing_dx[static_cast<std::size_t>(facing)]);
-            u->y = static_cast<std::int16_t>(u->y - terrain_facing_dy[static_cast<std::size_t>(facing)]);
-        }
-        return;
-    }
-    u->x = static_cast<std::int16_t>(u->x + dx);
-    u->y = static_cast<std::int16_t>(u->y + dy);
-    switch (facing) {
-        case 0:
-            if (u->y <= 16) u->facing = 2;
-            break;
-        case 1:
-            if (u->x >= map_width * 16 - 16) u->facing = 3;
-            break;
-        case 2:
-            if (u->y >= map_height * 16 - 16) u->facing = 0;
-            break;
-        default:
-            if (u->x <= 16) u->facing = 1;
-            break;
-    }
+    terrain_step_ahead(u, facing);
 }
 
 }  // namespace
