@@ -30,7 +30,52 @@ struct Command {
     void set_u16(std::size_t offset, std::uint16_t v);
     void set_i16(std::size_t offset, std::int16_t v) { set_u16(offset, static_cast<std::uint16_t>(v)); }
     void set_u32(std::size_t offset, std::uint32_t v);
+
+    // Payload index of a record offset, or the payload size when the value
+    // of width bytes would not lie inside the payload.
+    static std::size_t payload_index(std::size_t offset, std::size_t width) {
+        constexpr std::size_t start = 8;
+        if (offset < start || offset + width > cmd_record_size) return cmd_payload_size;
+        return offset - start;
+    }
 };
+
+// Inline: the issuers fill and the executors read a record field by field.
+inline std::uint8_t Command::u8_at(std::size_t offset) const {
+    const std::size_t i = payload_index(offset, 1);
+    return i < cmd_payload_size ? payload[i] : 0;
+}
+
+inline std::uint16_t Command::u16_at(std::size_t offset) const {
+    const std::size_t i = payload_index(offset, 2);
+    if (i >= cmd_payload_size) return 0;
+    return static_cast<std::uint16_t>(payload[i] | (payload[i + 1] << 8));
+}
+
+inline std::uint32_t Command::u32_at(std::size_t offset) const {
+    const std::size_t i = payload_index(offset, 4);
+    if (i >= cmd_payload_size) return 0;
+    return static_cast<std::uint32_t>(payload[i]) | (static_cast<std::uint32_t>(payload[i + 1]) << 8) |
+           (static_cast<std::uint32_t>(payload[i + 2]) << 16) | (static_cast<std::uint32_t>(payload[i + 3]) << 24);
+}
+
+inline void Command::set_u8(std::size_t offset, std::uint8_t v) {
+    const std::size_t i = payload_index(offset, 1);
+    if (i < cmd_payload_size) payload[i] = v;
+}
+
+inline void Command::set_u16(std::size_t offset, std::uint16_t v) {
+    const std::size_t i = payload_index(offset, 2);
+    if (i >= cmd_payload_size) return;
+    payload[i] = static_cast<std::uint8_t>(v);
+    payload[i + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+inline void Command::set_u32(std::size_t offset, std::uint32_t v) {
+    const std::size_t i = payload_index(offset, 4);
+    if (i >= cmd_payload_size) return;
+    for (std::size_t k = 0; k < 4; ++k) payload[i + k] = static_cast<std::uint8_t>(v >> (8 * k));
+}
 
 // The stored (wire) form: 25 bytes, little-endian, fields in order.
 void cmd_read(ByteReader& r, Command& c);

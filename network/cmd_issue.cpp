@@ -1,5 +1,6 @@
 #include "network/cmd_issue.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -70,6 +71,15 @@ bool local_open_at(std::int16_t cx, std::int16_t cy) {
     return open && open->cell_x == cx && open->cell_y == cy;
 }
 
+// A free entry (cell -1, -1), its cell read as one word.
+template <class Snapshot>
+bool snapshot_free(const Snapshot& e) {
+    static_assert(offsetof(Snapshot, cell_y) == offsetof(Snapshot, cell_x) + 2, "the cell is two words side by side");
+    std::uint32_t cell;
+    std::memcpy(&cell, &e.cell_x, sizeof cell);
+    return cell == 0xFFFFFFFFu;
+}
+
 // Room in the outgoing list: the next free record, or null.
 Command* next_slot() {
     cmd_outgoing_next = cmd_next_free(cmd_outgoing);
@@ -120,7 +130,7 @@ void cmd_muster_refresh(const Building* b) {
 void cmd_occupancy_send() {
     if (game_alt_mode) return;
     for (BuildingSnapshot& e : cmd_occupancy_snapshots) {
-        if (e.cell_x == -1 && e.cell_y == -1) continue;
+        if (snapshot_free(e)) continue;
         Command* slot = next_slot();
         if (!slot) continue;
         cmd_begin(10, net_local_player);
@@ -144,7 +154,7 @@ void cmd_occupancy_send() {
 void cmd_muster_send() {
     if (game_alt_mode) return;
     for (MusterSnapshot& e : cmd_muster_snapshots) {
-        if (e.cell_x == -1 && e.cell_y == -1) continue;
+        if (snapshot_free(e)) continue;
         Command* slot = next_slot();
         if (!slot) continue;
         cmd_begin(14, net_local_player);

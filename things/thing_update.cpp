@@ -94,10 +94,12 @@ bool ambient_point(int& x, int& y) {
 // Types whose usual tick the pass does itself (by type byte).
 constexpr std::uint8_t usual_remains = 1;
 constexpr std::uint8_t usual_piece = 2;
+constexpr std::uint8_t usual_ambient = 3;
 constexpr std::array<std::uint8_t, 256> usual_ways = [] {
     std::array<std::uint8_t, 256> a{};
     a[33] = a[70] = usual_remains;
     a[83] = usual_piece;
+    a[86] = usual_ambient;
     return a;
 }();
 
@@ -124,6 +126,25 @@ constexpr std::array<std::uint8_t, 256> usual_ways = [] {
         thing_piece_tile = tile;
     }
     if (map_probe_cell_index == thing_piece_cell) ++thing_piece_same_cell;
+    return true;
+}
+
+// The usual tick of an ambient object (type 86, as thing_handle_ambient)
+// with its list: one standing on ground it may keep steps its list. False,
+// with nothing done but the probe, when it is lost (its step does not move
+// it, so the handler's probe after the step finds the same).
+[[gnu::always_inline]] inline bool ambient_stays(Thing& t, const ThingList& list) {
+    if (!thing_probe_foot(t) || map_probe_tile > 93) return false;
+    if (!sim_step_due) return true;
+    const std::size_t i = t.frame_index;
+    const std::int16_t word = i < list.length ? list.data[i] : thing_list_end;
+    if (word >= thing_list_loop) {
+        thing_use_frames_raw(list.data, list.length);
+        thing_animate_control(word);
+        return true;
+    }
+    t.frame = word;
+    ++t.frame_index;
     return true;
 }
 
@@ -160,6 +181,7 @@ void thing_update_all() {
     Thing* const pool = thing_pool;
     const std::int32_t capacity = thing_capacity;
     if (!pool) return;
+    const ThingList ambient = thing_list_of(86);
     std::int32_t i = 0;
     // No handler reads the live count: it is kept here and written once.
     std::int32_t live = 0;
@@ -176,7 +198,10 @@ void thing_update_all() {
         // which probe again and find what the probe here found.
         const std::uint8_t type = t->type;
         if (const std::uint8_t way = usual_ways[type]) {
-            if (way == usual_remains ? remains_lie_on(*t) : piece_lies_on(*t)) continue;
+            if (way == usual_remains ? remains_lie_on(*t)
+                : way == usual_piece ? piece_lies_on(*t)
+                                     : ambient_stays(*t, ambient))
+                continue;
         }
         if (type < thing_type_handlers.size()) thing_type_handlers[type]();
     }
