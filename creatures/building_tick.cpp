@@ -1,8 +1,6 @@
 #include "creatures/building_tick.h"
 
 #include <algorithm>
-#include <cstddef>
-#include <cstring>
 
 #include "creatures/building.h"
 #include "creatures/building_occupancy.h"
@@ -74,20 +72,6 @@ bool any_screen_open() {
         if (open) return true;
     return false;
 #endif
-}
-
-// The occupants inside, leaving and assigned, summed as the byte total
-// keeps them: the twelve counts added as sixteen-bit lanes of two words.
-std::uint8_t occupants_of(const Building& b) {
-    std::uint32_t inside;
-    std::uint64_t leaving_assigned;
-    std::memcpy(&inside, b.inside.data(), sizeof inside);
-    static_assert(offsetof(Building, assigned) == offsetof(Building, leaving) + 4, "leaving and assigned lie side by side");
-    std::memcpy(&leaving_assigned, b.leaving.data(), sizeof leaving_assigned);
-    constexpr std::uint64_t low_bytes = 0x00FF00FF00FF00FFull;
-    const std::uint64_t lanes = (leaving_assigned & low_bytes) + (leaving_assigned >> 8 & low_bytes) +
-                                (inside & low_bytes) + (inside >> 8 & low_bytes);
-    return static_cast<std::uint8_t>((lanes * 0x0001000100010001ull) >> 48);
 }
 
 }  // namespace
@@ -186,7 +170,10 @@ void building_tick() {
     building_just_removed = 0;
     Building* b = building_current;
     if (!b) return;
-    if (b->state == building_state_building) b->total = occupants_of(*b);
+    if (b->state == building_state_building)
+        b->total = static_cast<std::uint8_t>(
+            b->inside[0] + b->inside[1] + b->inside[2] + b->inside[3] + b->leaving[0] + b->leaving[1] +
+            b->leaving[2] + b->leaving[3] + b->assigned[0] + b->assigned[1] + b->assigned[2] + b->assigned[3]);
     if (!sim_step_due) return;
     const std::uint16_t shake = building_shake_ticks_left();
     if (b->state == building_state_structure) {

@@ -315,6 +315,34 @@ TEST_F(BuildingWorld, AnOpenScreenStopsTheHealthTick) {
     EXPECT_EQ(b.health, 99);
 }
 
+TEST_F(BuildingWorld, TheTickCountsEveryGroupIntoTheByteTotal) {
+    Building& b = place(0, 15, 12, 0);
+    sim_step_due = 0;  // the count alone
+    const struct {
+        std::array<std::uint8_t, 4> inside, leaving, assigned;
+        std::uint8_t total;
+    } cases[] = {
+        {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, 78},
+        {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 1}, 1},
+        {{200, 50, 3, 4}, {5, 0, 0, 0}, {0, 0, 0, 1}, 7},  // 263 wraps
+        {{255, 255, 255, 255}, {255, 255, 255, 255}, {255, 255, 255, 255}, 244},
+    };
+    for (const auto& c : cases) {
+        b.inside = c.inside;
+        b.leaving = c.leaving;
+        b.assigned = c.assigned;
+        b.total = 99;
+        building_current = &b;
+        building_tick();
+        EXPECT_EQ(b.total, c.total) << int{c.total};
+    }
+    b.state = building_state_structure;  // a structure keeps its total
+    b.total = 99;
+    building_current = &b;
+    building_tick();
+    EXPECT_EQ(b.total, 99);
+}
+
 TEST_F(BuildingWorld, PressureFiveSendsTheSoldierAndKeepsTheBreeder) {
     Building& b = place(0, 15, 12, 0);
     b.inside = {1, 0, 1, 0};
