@@ -13,7 +13,6 @@
 
 #include "creatures/unit.h"
 #include "creatures/unit_state.h"
-#include "platform/cpu.h"
 #include "world/level.h"
 
 bool unit_index_enabled = true;
@@ -391,28 +390,10 @@ void append_new(int t, TeamCells& tc) {
     }
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-// first_moved's eight records at a time; the rest as the plain form does.
-__attribute__((target("avx2"))) int first_moved_avx2(const UnitRecord* array, const std::uint32_t* seen, int i, int n) {
-    static_assert(offsetof(UnitRecord, y) == offsetof(UnitRecord, x) + 2);
-    for (; i + 8 <= n; i += 8) {
-        const __m256i place = _mm256_srli_epi16(cpu_gather8(array + i, offsetof(UnitRecord, x)), cell_shift);
-        const __m256i same = _mm256_cmpeq_epi32(place, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(seen + i)));
-        if (cpu_lanes8(same) != 0xFFu) break;
-    }
-    for (; i < n && place_of(array[i]) == seen[i]; ++i) {
-    }
-    return i;
-}
-#endif
-
 // The first of slots i .. n - 1 whose record is not in the place its entry
 // was listed in (or a slot near n). Only while every listed unit stands on
 // the grid: a free record then stands in another place too.
 int first_moved(const UnitRecord* array, const std::uint32_t* seen, int i, int n) {
-#if defined(__x86_64__) || defined(__i386__)
-    if (cpu_avx2()) return first_moved_avx2(array, seen, i, n);
-#endif
 #if defined(__SSE2__)
     // Four records at a time: the place is each coordinate's 16-bit word
     // shifted right by the cell's shift.
@@ -588,9 +569,10 @@ UnitRecord* scan_melee(const UnitRecord& unit, int start) {
 // A unit the puncher's blow reaches: 5..13 pixels aside, less than 4 up or
 // down, able to be punched; the puncher itself is none.
 bool punch_reaches(const UnitRecord& puncher, const UnitRecord& v) {
-    if (&v == &puncher) return false;
-    const int dy = std::abs(v.y - puncher.y), dx = std::abs(v.x - puncher.x);
-    return dy < 4 && dx > 4 && dx < 14 && unit_state_allowed(v.state, 17);
+    // (The puncher itself stands 0 aside.)
+    if (static_cast<unsigned>(v.y - puncher.y + 3) > 6u) return false;
+    const int dx = std::abs(v.x - puncher.x);
+    return dx > 4 && dx < 14 && unit_state_allowed(v.state, 17);
 }
 
 // Teams from start, the puncher's own left out, then the puncher's own; slots
@@ -734,10 +716,12 @@ bool index_pick(const UnitRecord& unit, int start, UnitRecord** out, int within,
     // point's least way to the side of its cell away on one axis.
     const int ox = qx & (cell_size - 1), oy = qy & (cell_size - 1);
     const int edge = 1 + std::min({ox, cell_size - 1 - ox, oy, cell_size - 1 - oy});
-    // The units listed in cell c: the nearest class-state one so far, within
-    // the limit, which it brings down.
-    auto units_in = [&](std::size_t c) __attribute__((always_inline)) {
-        const CellHeads& h = heads[c];
+    // The units of an occupied cell whose nearest point lies gy rows of
+    // pixels from the point's.
+    auto visit = [&](int cx, int cy, int gy) __attribute__((always_inline)) {
+        const int gx = cx < qcx ? qx - (cx * cell_size + cell_size - 1) : cx > qcx ? cx * cell_size - qx : 0;
+        if (gx + gy > limit) return;
+        const CellHeads& h = heads[static_cast<std::size_t>(cy * grid_w + cx)];
         for (unsigned m = listed(h) & spread; m; m &= m - 1) {
             const auto t = static_cast<std::size_t>(__builtin_ctz(m) >> 1);
             const Asked& team = teams[t];
@@ -755,12 +739,6 @@ bool index_pick(const UnitRecord& unit, int start, UnitRecord** out, int within,
             }
         }
     };
-    // An occupied cell whose nearest point lies gy rows of pixels from the
-    // point's: its units, unless the cell lies past the limit.
-    auto visit = [&](int cx, int cy, int gy) __attribute__((always_inline)) {
-        const int gx = cx < qcx ? qx - (cx * cell_size + cell_size - 1) : cx > qcx ? cx * cell_size - qx : 0;
-        if (gx + gy <= limit) units_in(static_cast<std::size_t>(cy * grid_w + cx));
-    };
     auto row_gap = [&](int cy) {
         return cy < qcy ? qy - (cy * cell_size + cell_size - 1) : cy > qcy ? cy * cell_size - qy : 0;
     };
@@ -773,26 +751,13 @@ bool index_pick(const UnitRecord& unit, int start, UnitRecord** out, int within,
         const int bx0 = std::max(0, (qx - limit) >> cell_shift), bx1 = std::min(grid_w - 1, (qx + limit) >> cell_shift);
         const int by0 = std::max(0, (qy - limit) >> cell_shift), by1 = std::min(grid_h - 1, (qy + limit) >> cell_shift);
         if ((bx1 - bx0 + 1) * (by1 - by0 + 1) <= cells_max) {
-            // A row from the point's column outwards, each side until a
-            // column's gap passes the limit: the nearer cells come first and
-            // bring the limit down before the farther ones are looked at.
             auto row = [&](int cy, int gy) __attribute__((always_inline)) {
+                const int span = limit - gy;
+                const int lx0 = std::max(bx0, (qx - span) >> cell_shift), lx1 = std::min(bx1, (qx + span) >> cell_shift);
                 const auto base = static_cast<std::size_t>(cy * grid_w);
-                const std::uint64_t bits = occupied_run(base + static_cast<std::size_t>(bx0), bx1 - bx0 + 1);
-                const int centre = qcx - bx0;
-                if ((bits >> centre) & 1u) units_in(base + static_cast<std::size_t>(qcx));
-                for (std::uint64_t left = bits & ((std::uint64_t{1} << centre) - 1); left;) {
-                    const int k = 63 - __builtin_clzll(left);
-                    const int cx = bx0 + k;
-                    if (qx - (cx * cell_size + cell_size - 1) + gy > limit) break;
-                    units_in(base + static_cast<std::size_t>(cx));
-                    left &= ~(std::uint64_t{1} << k);
-                }
-                for (std::uint64_t right = bits >> centre >> 1; right; right &= right - 1) {
-                    const int cx = qcx + 1 + __builtin_ctzll(right);
-                    if (cx * cell_size - qx + gy > limit) break;
-                    units_in(base + static_cast<std::size_t>(cx));
-                }
+                if (lx0 <= lx1)
+                    for_occupied(base + static_cast<std::size_t>(lx0), base + static_cast<std::size_t>(lx1),
+                                 [&](std::size_t c) { visit(static_cast<int>(c - base), cy, gy); });
             };
             row(qcy, 0);
             // Rows k away lie at least (k - 1) cells and the point's least
@@ -957,7 +922,7 @@ UnitRecord* first_by_rank(const std::array<std::size_t, 4>& cells, int n, unsign
         for (int k = 0; k < n; ++k) {
             if (!(present[static_cast<std::size_t>(k)] & bit)) continue;
             for (std::int16_t i = heads[cells[static_cast<std::size_t>(k)]][t]; i != none; i = next[i])
-                if (pass(units[i]) && i < lowest) lowest = i;
+                if (i < lowest && pass(units[i])) lowest = i;
         }
         if (lowest < slot_end) return &units[lowest];
         any &= ~bit;

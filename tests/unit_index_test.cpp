@@ -9,7 +9,6 @@
 #include "creatures/unit_index.h"
 #include "creatures/unit_class.h"
 #include "creatures/unit_state.h"
-#include "platform/cpu.h"
 #include "things/thing.h"
 #include "things/thing_types.h"
 #include "world/map.h"
@@ -168,8 +167,6 @@ TEST_F(UnitIndex, AnswersAsTheScansOnRandomWorldsAndFollowsEveryChange) {
     unit_index_mismatches = 0;
     for (std::uint32_t seed = 1; seed <= 60; ++seed) {
         RandomWorld w(seed);
-        // Every other world with the vector forms turned off.
-        cpu_vector_forms = seed % 2 == 0;
         unit_index_pass_begin();
         // A step before the pass's first question (the arrays and their
         // capacity are another world's than the last pass's).
@@ -414,7 +411,6 @@ TEST_F(UnitIndex, AnswersAsTheScansOnRandomWorldsAndFollowsEveryChange) {
         }
         unit_index_pass_end();
     }
-    cpu_vector_forms = true;
     EXPECT_EQ(unit_index_mismatches, 0u);
     EXPECT_GT(answered, 3000u);  // the index, not the scan, answered
 }
