@@ -168,8 +168,15 @@ UnitRecord* step_units(UnitRecord* self, std::uint8_t team, const UnitWalkPass& 
     while (self->x != level_free_marker) {
         unit_current = self;
         if (const int done = Quiet ? unit_step_quiet(*self, team, walk) : 0) {
+            if (done == 1) [[likely]] {
+                // A quiet tick leaves the unit alive and unit_current on it.
+                ++quiet;
+                ++counts[static_cast<std::size_t>(per_unit(*self))];
+                ++self;
+                continue;
+            }
             // A worked-out step onto another tile saves the pass nothing.
-            quiet += done == 1 ? 1 : -2;
+            quiet -= 2;
         } else {
             unit_step_inline();
             unit_current = self;
@@ -186,8 +193,8 @@ UnitRecord* step_units(UnitRecord* self, std::uint8_t team, const UnitWalkPass& 
 }
 
 // Per team: how many more of its passes go without the quiet way. None
-// while the team's last pass that tried it scored at least a quarter of its
-// units (a quiet tick saves the pass about four times what a unit that goes
+// while the team's last pass that tried it scored at least a sixth of its
+// units (a quiet tick saves the pass about six times what a unit that goes
 // the old way after the attempt costs it); else 15, so that it is tried
 // again at every 16th pass. (Either way every unit's tick is the same.)
 std::array<std::uint8_t, unit_team_count> quiet_wait{};
@@ -214,7 +221,7 @@ void step_team_units(std::size_t tt, PerUnit per_unit) {
         int quiet = 0;
         if (quiet_way) {
             end = step_units<true>(units, team, walk, counts, quiet, per_unit);
-            quiet_wait[tt] = 4 * quiet >= end - units ? 0 : 15;
+            quiet_wait[tt] = 6 * quiet >= end - units ? 0 : 15;
         } else {
             end = step_units<false>(units, team, walk, counts, quiet, per_unit);
             if (quiet_wait[tt] > 0) --quiet_wait[tt];
