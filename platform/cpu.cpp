@@ -15,7 +15,10 @@ bool avx2_found() {
 
 }  // namespace
 
-bool cpu_avx2() {
+signed char cpu_avx2_present = -1;
+
+bool cpu_avx2_look() {
     static const bool found = avx2_found();
-    return cpu_vector_forms && found;
+    __atomic_store_n(&cpu_avx2_present, static_cast<signed char>(found ? 1 : 0), __ATOMIC_RELAXED);
+    return found;
 }

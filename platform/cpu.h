@@ -4,12 +4,23 @@
 // be turned off, so that the two can be run side by side.
 #pragma once
 
-// AVX2, with the bit instructions that come with it (POPCNT, BMI2), and the
-// vector forms not turned off.
-bool cpu_avx2();
-
 // True unless the plain forms alone are wanted.
 extern bool cpu_vector_forms;
+
+// Whether the processor has AVX2 with the bit instructions that come with it
+// (POPCNT, BMI2): -1 until first looked for, then 0 or 1.
+extern signed char cpu_avx2_present;
+// Looks for them (once), keeps the answer in cpu_avx2_present and returns it.
+bool cpu_avx2_look();
+
+// AVX2, with the bit instructions that come with it, and the vector forms
+// not turned off. Inline: the passes ask on every call.
+inline bool cpu_avx2() {
+    // Read and written as relaxed atomics: threads may ask at once.
+    const signed char known = __atomic_load_n(&cpu_avx2_present, __ATOMIC_RELAXED);
+    const bool present = known < 0 ? cpu_avx2_look() : known != 0;
+    return cpu_vector_forms && present;
+}
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>

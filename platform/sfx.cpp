@@ -274,12 +274,19 @@ int sfx_play(std::uint8_t id, std::uint8_t mode, std::int16_t x, std::int16_t y,
     x = static_cast<std::int16_t>(std::clamp<int>(x, 0, map_width_px));
     y = static_cast<std::int16_t>(std::clamp<int>(y, 0, map_height_px));
 
-    if (!sfx_is_multiple(id)) {
-        for (const SoundChannel& ch : sfx_channels)
-            if (ch.active && ch.sound_id == id) return 0;
+    // One look over the channels: a sound that plays once at a time is
+    // refused while it plays on any of them; else the first free one.
+    const bool single = !sfx_is_multiple(id);
+    int c = sfx_channel_count;
+    for (int k = 0; k < sfx_channel_count; ++k) {
+        const SoundChannel& ch = sfx_channels[k];
+        if (ch.active) {
+            if (single && ch.sound_id == id) return 0;
+        } else if (c == sfx_channel_count) {
+            c = k;
+            if (!single) break;
+        }
     }
-    int c = 0;
-    while (c < sfx_channel_count && sfx_channels[c].active) ++c;
     if (c == sfx_channel_count) return 0;
     SoundChannel& ch = sfx_channels[c];
     if (host_sound_duplicate(rec.buffer, &ch.buffer) != host_sound_ok) return 0;

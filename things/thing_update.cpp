@@ -358,12 +358,6 @@ void thing_step_heading(Thing& thing, int phase, int amplitude) {
     thing.y = angle_result_perp;
 }
 
-void thing_kill_if_off_map() {
-    Thing* t = thing_current;
-    if (!t) return;
-    if (t->x < 0 || t->y < 0 || t->x > map_width_px || t->y > map_height_px) t->active = 0;
-}
-
 int thing_building_hit_msg(int x, int y, int damage) {
     if (map_building_at(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)) < 0 || !building_current ||
         building_current->state == building_state_structure)

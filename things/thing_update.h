@@ -103,8 +103,13 @@ void thing_step_heading(Thing& thing, int phase, int amplitude);
 // 0 when no building in state 0 stands at (x, y); else 1, and the building hit
 // with damage is reported for thing_current's owner.
 int thing_building_hit_msg(int x, int y, int damage);
-// Frees thing_current when it lies outside the map.
-void thing_kill_if_off_map();
+// Frees thing_current when it lies outside the map. Inline: flying things
+// ask on every step.
+inline void thing_kill_if_off_map() {
+    Thing* t = thing_current;
+    if (!t) return;
+    if (t->x < 0 || t->y < 0 || t->x > map_width_px || t->y > map_height_px) t->active = 0;
+}
 
 // Tile classes of the thing handlers.
 inline bool thing_tile_open(std::uint16_t t) { return t <= 39 || (t >= 94 && t <= 119); }
