@@ -79,41 +79,33 @@ unsigned feature_stops8(const MapFeature* f, int cx, int cy) {
 
 #if defined(__x86_64__) || defined(__i386__)
 #define POG_FEATURES_AVX2 1
-// Records [i, i + 8) at once, as feature_stops8, from two gathers of the
-// records' heads: x | y << 16, and w | h << 8 (with type and uses), the
-// compares made on the x and y halves as 16-bit lanes as there (cxy holds
-// cx | cy << 16 in every record's lane). A bit per record that ends the
-// array or holds the cell.
-__attribute__((target("avx2"))) unsigned feature_stops8_gathered(const MapFeature* f, __m256i cxy) {
-    const __m256i head = cpu_gather8(f, 0);
-    const __m256i size = cpu_gather8(f, 4);
-    const __m256i wh = _mm256_or_si256(_mm256_and_si256(size, _mm256_set1_epi32(0xFF)),
-                                       _mm256_slli_epi32(_mm256_and_si256(size, _mm256_set1_epi32(0xFF00)), 8));
-    const __m256i d = _mm256_sub_epi16(cxy, head);
-    const __m256i within = _mm256_andnot_si256(_mm256_cmpgt_epi16(head, cxy), _mm256_cmpeq_epi16(_mm256_min_epu16(d, wh), d));
-    const __m256i holds = _mm256_cmpeq_epi32(within, _mm256_set1_epi32(-1));
-    const __m256i end = _mm256_cmpeq_epi32(_mm256_and_si256(head, _mm256_set1_epi32(0xFFFF)),
-                                           _mm256_set1_epi32(static_cast<std::uint16_t>(level_free_marker)));
-    return cpu_lanes8(_mm256_or_si256(holds, end));
-}
-
-// The lookup eight records at a time from record i on: true when it ended
-// (feature_current set, or the marker met); else i is the first record left.
-__attribute__((target("avx2"))) bool feature_find_avx2(int cx, int cy, int& i) {
-    const auto cell = static_cast<std::uint32_t>(static_cast<std::uint16_t>(cx)) |
-                      static_cast<std::uint32_t>(static_cast<std::uint16_t>(cy)) << 16;
-    const __m256i cxy = _mm256_set1_epi32(static_cast<std::int32_t>(cell));
-    MapFeature* f = feature_array + i;
-    MapFeature* const last = feature_array + feature_capacity;
-    for (; last - f >= 8; f += 8) {
-        const unsigned stops = feature_stops8_gathered(f, cxy);
-        if (!stops) continue;
-        MapFeature& first = f[std::countr_zero(stops)];
-        if (first.cell_x != level_free_marker) feature_current = &first;
-        return true;
-    }
-    i = static_cast<int>(f - feature_array);
-    return false;
+// Records [i, i + 16) at once, the eight-record compares above on both halves
+// of 256-bit lanes (records i..i + 7 in the low halves, i + 8..i + 15 in the
+// high ones): bits 0..15 say which record ends the array or holds the cell,
+// bits 16..31 which is the end marker.
+__attribute__((target("avx2"))) unsigned feature_stops16(const MapFeature* f, int cx, int cy) {
+    __m256i r[8];
+    for (int k = 0; k < 8; ++k)
+        r[k] = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(f + k))),
+                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + 8 + k)), 1);
+    const __m256i a = _mm256_unpacklo_epi16(r[0], r[1]), b = _mm256_unpacklo_epi16(r[2], r[3]);
+    const __m256i c = _mm256_unpacklo_epi16(r[4], r[5]), d = _mm256_unpacklo_epi16(r[6], r[7]);
+    const __m256i ab_xy = _mm256_unpacklo_epi32(a, b), cd_xy = _mm256_unpacklo_epi32(c, d);
+    const __m256i ab_wh = _mm256_unpackhi_epi32(a, b), cd_wh = _mm256_unpackhi_epi32(c, d);
+    const __m256i x = _mm256_unpacklo_epi64(ab_xy, cd_xy), y = _mm256_unpackhi_epi64(ab_xy, cd_xy);
+    const __m256i wh = _mm256_unpacklo_epi64(ab_wh, cd_wh);
+    const __m256i w = _mm256_and_si256(wh, _mm256_set1_epi16(0xFF)), h = _mm256_srli_epi16(wh, 8);
+    const __m256i vx = _mm256_set1_epi16(static_cast<std::int16_t>(cx)), vy = _mm256_set1_epi16(static_cast<std::int16_t>(cy));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i in_x =
+        _mm256_andnot_si256(_mm256_cmpgt_epi16(x, vx), _mm256_cmpeq_epi16(_mm256_subs_epu16(_mm256_sub_epi16(vx, x), w), zero));
+    const __m256i in_y =
+        _mm256_andnot_si256(_mm256_cmpgt_epi16(y, vy), _mm256_cmpeq_epi16(_mm256_subs_epu16(_mm256_sub_epi16(vy, y), h), zero));
+    const __m256i end = _mm256_cmpeq_epi16(x, _mm256_set1_epi16(level_free_marker));
+    const __m256i stop = _mm256_or_si256(_mm256_and_si256(in_x, in_y), end);
+    // Per half: eight stop bytes, then eight end bytes.
+    const auto m = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_packs_epi16(stop, end)));
+    return (m & 0xFF) | (m >> 8 & 0xFF00) | (m >> 8 & 0xFF) << 16 | (m >> 16 & 0xFF00) << 16;
 }
 
 #else
@@ -129,7 +121,15 @@ void feature_find_at() {
     const int cy = feature_probe.cell_y;
     int i = 0;
 #if POG_FEATURES_AVX2
-    if (cpu_avx2() && feature_find_avx2(cx, cy, i)) return;
+    if (cpu_avx2()) {
+        for (; i + 16 <= feature_capacity; i += 16) {
+            const unsigned bits = feature_stops16(feature_array + i, cx, cy);
+            if (!(bits & 0xFFFF)) continue;
+            const int j = std::countr_zero(bits & 0xFFFF);
+            if (!(bits >> (16 + j) & 1)) feature_current = &feature_array[i + j];
+            return;
+        }
+    }
 #endif
 #if defined(__SSE2__)
     // Eight records at a time: the first of them that ends the array or holds
