@@ -323,8 +323,8 @@ void thing_handle_shot() {
             return true;
         };
         // The units near the point, in the order of the scan below, when the
-        // unit index can tell.
-        std::array<UnitRecord*, 32> near{};
+        // unit index can tell (it fills the first near_count).
+        std::array<UnitRecord*, 32> near;
         const int near_count = unit_index_shot_candidates(px, py, near.data(), static_cast<int>(near.size()));
         for (int k = 0; k < near_count && !hit; ++k) hit = shoot(*near[static_cast<std::size_t>(k)]);
         for (int team = 0; near_count < 0 && team < level_player_count && team < unit_team_count && !hit; ++team) {
