@@ -340,7 +340,7 @@ void unit_tick_drowning_fall() {
 
 void unit_tick_knocked_down() {
     UnitRecord* u = unit_current;
-    if (map_building_at(static_cast<std::int16_t>(u->x + 8), static_cast<std::int16_t>(u->y + 15)) >= 0 &&
+    if (map_building_at_inline(static_cast<std::int16_t>(u->x + 8), static_cast<std::int16_t>(u->y + 15)) >= 0 &&
         building_current && building_current->state == building_state_building) {
         unit_die();
         return;

@@ -197,6 +197,26 @@ void map_unit_at_point();
 // Index of the first building whose cells hold pixel (px, py), which becomes
 // building_current; -1 and null when none does.
 int map_building_at(std::int16_t px, std::int16_t py);
+// The same, inline: for a caller that asks every tick for every unit in a
+// state (the knocked-down units).
+inline int map_building_at_inline(std::int16_t px, std::int16_t py) {
+    building_current = nullptr;
+    Building* const first = building_array;
+    if (!first || level_building_capacity < 0) return -1;
+    // The pixel's cell (rounded down, also left of and above the map), as
+    // 16-bit words: a building holds it when the cell's offset from the
+    // building's corner, taken as an unsigned 16-bit word, is below its width
+    // and its height (a cell left of or above the corner wraps to far more).
+    const auto cx = static_cast<std::uint16_t>(px >> 4), cy = static_cast<std::uint16_t>(py >> 4);
+    Building* const end = first + level_building_capacity + 1;
+    for (Building* b = first; b != end && b->cell_x != level_free_marker; ++b) {
+        if (static_cast<std::uint16_t>(cx - b->cell_x) < b->width && static_cast<std::uint16_t>(cy - b->cell_y) < b->height) {
+            building_current = b;
+            return static_cast<int>(b - first);
+        }
+    }
+    return -1;
+}
 // Runs callback on every unit in map_query_rect as unit_current, with its
 // causer set to value; unit_current is kept. Returns the count.
 int map_for_units_in_rect(void (*callback)(), std::uint8_t value);
