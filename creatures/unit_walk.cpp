@@ -252,7 +252,7 @@ void move_on(int f, int s) {
 [[gnu::noinline]] void step_off_open(UnitRecord* u, int f, int px, int py, std::uint16_t tile,
                                      std::uint8_t shift_steps) {
     u->shift_steps = shift_steps;
-    if (tile_is_shore(tile) && terrain_shore_lets_on(tile, px & 15, py & 15, u->state, u->facing))
+    if (tile_is_shore(tile) && terrain_shore_lets_on_cell(tile, px & 15, py & 15, u->state, u->facing))
         shore_step_on(u, f, px, py, tile);
     else
         step_off_open_other(u, f, px, py, tile);
@@ -436,7 +436,7 @@ namespace {
 
 bool unit_walk_step_off_open(UnitRecord& u, int px, int py, std::uint16_t tile, std::uint8_t shift_steps) {
     if (tile_is_shore(tile)) {
-        if (!terrain_shore_lets_on(tile, px & 15, py & 15, u.state, u.facing)) return false;
+        if (!terrain_shore_lets_on_cell(tile, px & 15, py & 15, u.state, u.facing)) return false;
         --u.walk_countdown;
         u.shift_steps = shift_steps;
         shore_step_on(&u, u.facing & 3, px, py, tile);

@@ -301,6 +301,17 @@ TEST(TerrainStep, CheckLetsAUnitOnInsideTheRectangleOrThroughAnExit) {
     unit_current = nullptr;
 }
 
+TEST(TerrainStep, TheRectanglesBySubCellRowAreTheRectangles) {
+    for (int c = 0; c < terrain_shore_count; ++c) {
+        const TerrainShoreRow& r = terrain_shore_rows[static_cast<std::size_t>(c)];
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                ASSERT_EQ((terrain_shore_inside[static_cast<std::size_t>(c)][static_cast<std::size_t>(y)] >> x) & 1,
+                          x >= r.left && x <= r.right && y >= r.top && y <= r.bottom ? 1 : 0)
+                    << "code " << c + 40 << " at " << x << "," << y;
+    }
+}
+
 TEST(TerrainStep, NoWayOutStrandsTheUnitOnceAndAnExitNudgesItBackIntoTheShore) {
     TestMap map(8, 8);
     UnitRecord u{};

@@ -91,6 +91,16 @@ void terrain_neighbours_of(std::int32_t index) {
 }  // namespace
 
 const std::array<TerrainShoreRow, terrain_shore_count> terrain_shore_rows = terrain_make_shore_rows();
+const std::array<std::array<std::uint16_t, 16>, terrain_shore_count> terrain_shore_inside = [] {
+    std::array<std::array<std::uint16_t, 16>, terrain_shore_count> inside{};
+    const auto rows = terrain_make_shore_rows();
+    for (std::size_t c = 0; c < rows.size(); ++c)
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                if (x >= rows[c].left && x <= rows[c].right && y >= rows[c].top && y <= rows[c].bottom)
+                    inside[c][static_cast<std::size_t>(y)] = static_cast<std::uint16_t>(inside[c][static_cast<std::size_t>(y)] | 1u << x);
+    return inside;
+}();
 
 void terrain_build_tables() {
     terrain_shore_index.fill(0);

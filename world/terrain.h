@@ -61,6 +61,9 @@ struct TerrainShoreRow {
     std::array<std::uint8_t, 4> exits;
 };
 extern const std::array<TerrainShoreRow, terrain_shore_count> terrain_shore_rows;
+// The same rectangles by sub-cell row: bit x of [code - 40][y] is set when
+// sub-cell (x, y) lies inside code's rectangle.
+extern const std::array<std::array<std::uint16_t, 16>, terrain_shore_count> terrain_shore_inside;
 
 // The cell terrain_set_water and terrain_set_land act on.
 extern std::int16_t terrain_cell_x;

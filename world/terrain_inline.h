@@ -29,6 +29,14 @@ inline bool terrain_shore_lets_on(std::uint16_t code, int sub_x, int sub_y, std:
     return (inside && state != 10) || (facing < 4 && row.exits[facing]);
 }
 
+// The same for a sub-cell of the cell (sub_x and sub_y 0..15).
+inline bool terrain_shore_lets_on_cell(std::uint16_t code, int sub_x, int sub_y, std::uint8_t state,
+                                       std::uint8_t facing) {
+    const auto c = static_cast<std::size_t>(code - tile_shore_first);
+    const bool inside = (terrain_shore_inside[c][static_cast<std::size_t>(sub_y)] >> sub_x) & 1;
+    return (inside && state != 10) || (facing < 4 && terrain_shore_rows[c].exits[facing]);
+}
+
 // The turn back at the map's edges of a shore step in facing just made.
 inline void terrain_step_edge_turn(UnitRecord* u, int facing) {
     switch (facing) {
