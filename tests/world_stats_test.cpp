@@ -46,6 +46,23 @@ TEST_F(Values, EnergyCapScalesWithUndamagedBuildings) {
         stats_clamp_energy(0);
         EXPECT_EQ(stats_energy[0], static_cast<std::int32_t>(c.cap));
     }
+    // Every type counts, the damaged counts taken unsigned.
+    const struct {
+        std::array<std::int16_t, stats_building_types> buildings;
+        std::array<std::uint16_t, stats_building_types> damaged;
+        std::uint32_t cap;
+    } spread[] = {
+        {{1, 0, 0, 0, 0, 0, 0, 1, 1, 1}, {0, 0, 0, 0, 0, 0, 0, 0, 1, 0}, 750},
+        {{0, 0, 0, 0, 0, 0, 0, 0, 0, 3}, {}, 750},
+        {{32767, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 40000}, 250},
+    };
+    for (const auto& c : spread) {
+        SCOPED_TRACE(c.cap);
+        player_stats[1] = {};
+        player_stats[1].buildings = c.buildings;
+        player_stats[1].damaged_buildings = c.damaged;
+        EXPECT_EQ(stats_energy_cap(1), c.cap);
+    }
 }
 
 TEST_F(Values, ZeroBuildingCountsMeanNoScaling) {
