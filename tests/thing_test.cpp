@@ -1,6 +1,8 @@
 // The thing pool, its update pass and the type handlers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <map>
 #include <set>
@@ -487,6 +489,52 @@ TEST(UnitBlastRect, BlastsThePoggletsInTheRectangleTheFartherTheLater) {
     unit_blast_rect(2);
     EXPECT_EQ(far.walk_countdown, 77);
     EXPECT_EQ(far.causer, 3);
+}
+
+TEST(ThingCritter, StepsAheadPassWhereAnyOfTheStatesRulesTakesEveryCell) {
+    // Columns of each terrain class the rules name (and one none names),
+    // crossed by critters of every variant, state and direction.
+    ThingWorld w(14, 14, 8);
+    const std::array<std::uint16_t, 7> columns{5, 345, 50, 108, 400, 120, 1200};
+    for (int y = 0; y < 14; ++y)
+        for (int x = 0; x < 14; ++x) w.world.map.at(x, y) = columns[static_cast<std::size_t>((x + y / 5) % 7)];
+    const auto accepts = [](std::uint8_t rule, std::uint16_t tile) {
+        switch (rule) {
+        case 0: return true;
+        case 1: return tile <= 39 || (tile >= 94 && tile <= 179);
+        case 2: return tile >= 340 && tile <= 359;
+        case 3: return tile == 108;
+        case 4: return tile >= 40 && tile <= 93;
+        default: return false;
+        }
+    };
+    int passed = 0, refused = 0;
+    for (int v = 0; v < 2; ++v)
+        for (int st = 0; st < 8; ++st) {
+            const ThingCritterState& s = thing_critter_variants[static_cast<std::size_t>(v)].states[static_cast<std::size_t>(st)];
+            for (int dir = 0; dir < 4; ++dir)
+                for (int cy = 0; cy < 14; cy += 3)
+                    for (int cx = 0; cx < 14; ++cx) {
+                        thing_critter_cell_x = static_cast<std::int16_t>(cx);
+                        thing_critter_cell_y = static_cast<std::int16_t>(cy);
+                        bool want = true;
+                        for (int i = 0; i < s.steps && want; ++i) {
+                            const int x = cx + i * thing_dir_dx[static_cast<std::size_t>(dir)];
+                            const int y = cy + i * thing_dir_dy[static_cast<std::size_t>(dir)];
+                            if (x < 0 || y < 0 || x >= 14 || y >= 14) {
+                                want = false;
+                                break;
+                            }
+                            const std::uint16_t tile = w.world.map.at(x, y);
+                            want = std::any_of(s.rules.begin(), s.rules.end(), [&](std::uint8_t r) { return accepts(r, tile); });
+                        }
+                        ASSERT_EQ(thing_critter_can_step(v, st, dir), want ? 1 : 0)
+                            << "variant " << v << " state " << st << " dir " << dir << " cell " << cx << "," << cy;
+                        ++(want ? passed : refused);
+                    }
+        }
+    EXPECT_GT(passed, 100);
+    EXPECT_GT(refused, 100);
 }
 
 TEST(ThingCritter, PairingMeetsTheFirstCritterOfTheOtherVariantAndHeadsForANearOne) {

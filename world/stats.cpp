@@ -132,23 +132,7 @@ void stats_add_building_level(int player, int type, int delta) {
 std::uint32_t stats_energy_cap(int player) {
     const PlayerStats& s = player_stats[static_cast<std::size_t>(player)];
     std::int32_t n = 0;
-    int t = 0;
-#if defined(__SSE2__)
-    // Eight types at a time: the standing ones as signed and the damaged ones
-    // as unsigned 16-bit lanes, summed as 32-bit lanes.
-    __m128i sums = _mm_setzero_si128();
-    for (; t + 8 <= stats_building_types; t += 8) {
-        const __m128i standing = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.buildings.data() + t));
-        const __m128i damaged = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.damaged_buildings.data() + t));
-        const __m128i zero = _mm_setzero_si128();
-        sums = _mm_add_epi32(sums, _mm_madd_epi16(standing, _mm_set1_epi16(1)));
-        sums = _mm_sub_epi32(sums, _mm_add_epi32(_mm_unpacklo_epi16(damaged, zero), _mm_unpackhi_epi16(damaged, zero)));
-    }
-    sums = _mm_add_epi32(sums, _mm_srli_si128(sums, 8));
-    sums = _mm_add_epi32(sums, _mm_srli_si128(sums, 4));
-    n = _mm_cvtsi128_si32(sums);
-#endif
-    for (; t < stats_building_types; ++t)
+    for (int t = 0; t < stats_building_types; ++t)
         n += s.buildings[static_cast<std::size_t>(t)] - s.damaged_buildings[static_cast<std::size_t>(t)];
     return scaled_cap(level_settings.energy_cap(), n, level_settings.energy_buildings());
 }
