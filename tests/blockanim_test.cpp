@@ -34,6 +34,9 @@ struct BlockAnimFixture : ::testing::Test {
         tile_gfxanim_loaded = 100 * tile_picture_bytes;
         level_tile_sheet = &image;
         sim_step_due = 0xFF;
+#if !POG_EDITION_SOLO
+        sim_wait_beat = 0;
+#endif
     }
     ~BlockAnimFixture() override {
         tile_gfxanim_free_records();

@@ -28,6 +28,7 @@ struct DayNightFixture : ::testing::Test {
         daynight_free();
         pal_current = nullptr;
         game_tick_count = 0;
+        game_alt_mode = 0;
     }
     void at(std::uint32_t t) {
         game_tick_count = t;

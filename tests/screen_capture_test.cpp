@@ -92,6 +92,8 @@ struct LoadingScreenTest : ScreenOnDisplay {
     std::vector<std::uint8_t> palette = disc_file("LOADPAL");
     void SetUp() override {
         ScreenOnDisplay::SetUp();
+        // Every case starts with no loading screen up.
+        if (data_loading.active) data_loading_screen_end();
         data_loading_image = gfx_image_create(320, 256, 8, "LOAD");
         std::uint32_t size = 0;
         data_loading_palette = data_load_file("LOADPAL", &size, 0);

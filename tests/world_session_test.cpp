@@ -13,6 +13,7 @@
 #include "world/score.h"
 #include "world/frame.h"
 #include "world/session.h"
+#include "world/tick.h"
 #if !POG_EDITION_SOLO
 #include "network/cmd_issue.h"
 #endif
@@ -35,6 +36,7 @@ struct Flow : ::testing::Test {
         score_end_frames = 0;
         score_briefing_pending = 0;
         session_clock_second = 0;
+        game_alt_mode = 0;
         host_clock_reset();
     }
     void TearDown() override { net_player_active = {1, 0, 0, 0}; }

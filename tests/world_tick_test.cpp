@@ -53,6 +53,7 @@ struct TickWorld : ::testing::Test {
         unit_arrays.fill(nullptr);
         building_array = nullptr;
         game_tick_trace = nullptr;
+        game_alt_mode = 0;
     }
 
     UnitRecord& add_unit(int team, int unit_class, int x, int y) {

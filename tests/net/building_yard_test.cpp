@@ -49,6 +49,8 @@ struct YardRun : ::testing::Test {
     }
     void TearDown() override {
         if (session_in_level) level_end();
+        // The flag set below outlives the level otherwise.
+        for (MapLureFlag& f : map_lure_flags) f = MapLureFlag{};
         net_player_active = {1, 0, 0, 0};
         pal_current = nullptr;
     }

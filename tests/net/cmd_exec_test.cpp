@@ -49,6 +49,7 @@ struct CmdExec : ::testing::Test {
         feature_capacity = 0;
         cmd_executors.fill(nullptr);
         lure_free_all();
+        turn_period = 1;  // the chat and snapshot fixtures set their own
     }
     static Command make(std::uint8_t kind, std::uint8_t player) {
         Command c{};
