@@ -211,19 +211,22 @@ TEST(Level, ATeamWithoutItsPlayerOrItsUnitsIsAbsent) {
     level_teardown();
 }
 
-TEST(Level, NothingOfTheLevelBeforeChargesAChainOrShakesABuilding) {
+TEST(Level, NothingOfTheLevelBeforeChargesAChainShakesABuildingOrFlagsAPlace) {
     ScopedPool pool(pool_session_size, pool_session_rows);
     DiscLevel L = small_level(2);
     LevelDisc disc(L);
     use_players(2, {1, 1, 0, 0});
-    // A chain set off by team 1 and a quake at tick 77 of the level before.
+    // A chain set off by team 1, a quake at tick 77 and team 1's lure flag
+    // of the level before.
     thing_blast_owner = 1;
     building_shake_running = 1;
     building_shake_start_tick = 77;
+    map_lure_flags[1] = {40, 56, 1};
     level_setup();
     EXPECT_EQ(thing_blast_owner, 4);
     EXPECT_EQ(building_shake_running, 0);
     EXPECT_EQ(building_shake_start_tick, 0u);
+    for (const MapLureFlag& f : map_lure_flags) EXPECT_EQ(f.set, 0);
     level_teardown();
 }
 

@@ -936,6 +936,9 @@ void level_setup() {
     level_place_buildings();
     sky_clouds_load();
     lure_init_all();
+    // No player's lure flag stands on a new map (the last level's would draw
+    // its marker and its builders' building where it stood there).
+    for (MapLureFlag& f : map_lure_flags) f = MapLureFlag{};
 
     game_shake_active = 0;
     game_shake_left = 0;
