@@ -2,14 +2,13 @@
 
 #include <bit>
 #include <cstddef>
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 #include "creatures/unit.h"
 #include "interface/control.h"
 #include "interface/hand.h"
-#include "platform/cpu.h"
 #include "world/level.h"
 
 MapFeature* feature_array = nullptr;
@@ -77,41 +76,6 @@ unsigned feature_stops8(const MapFeature* f, int cx, int cy) {
 }
 #endif
 
-#if defined(__x86_64__) || defined(__i386__)
-#define POG_FEATURES_AVX2 1
-// Records [i, i + 16) at once, the eight-record compares above on both halves
-// of 256-bit lanes (records i..i + 7 in the low halves, i + 8..i + 15 in the
-// high ones): bits 0..15 say which record ends the array or holds the cell,
-// bits 16..31 which is the end marker.
-__attribute__((target("avx2"))) unsigned feature_stops16(const MapFeature* f, int cx, int cy) {
-    __m256i r[8];
-    for (int k = 0; k < 8; ++k)
-        r[k] = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(f + k))),
-                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + 8 + k)), 1);
-    const __m256i a = _mm256_unpacklo_epi16(r[0], r[1]), b = _mm256_unpacklo_epi16(r[2], r[3]);
-    const __m256i c = _mm256_unpacklo_epi16(r[4], r[5]), d = _mm256_unpacklo_epi16(r[6], r[7]);
-    const __m256i ab_xy = _mm256_unpacklo_epi32(a, b), cd_xy = _mm256_unpacklo_epi32(c, d);
-    const __m256i ab_wh = _mm256_unpackhi_epi32(a, b), cd_wh = _mm256_unpackhi_epi32(c, d);
-    const __m256i x = _mm256_unpacklo_epi64(ab_xy, cd_xy), y = _mm256_unpackhi_epi64(ab_xy, cd_xy);
-    const __m256i wh = _mm256_unpacklo_epi64(ab_wh, cd_wh);
-    const __m256i w = _mm256_and_si256(wh, _mm256_set1_epi16(0xFF)), h = _mm256_srli_epi16(wh, 8);
-    const __m256i vx = _mm256_set1_epi16(static_cast<std::int16_t>(cx)), vy = _mm256_set1_epi16(static_cast<std::int16_t>(cy));
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i in_x =
-        _mm256_andnot_si256(_mm256_cmpgt_epi16(x, vx), _mm256_cmpeq_epi16(_mm256_subs_epu16(_mm256_sub_epi16(vx, x), w), zero));
-    const __m256i in_y =
-        _mm256_andnot_si256(_mm256_cmpgt_epi16(y, vy), _mm256_cmpeq_epi16(_mm256_subs_epu16(_mm256_sub_epi16(vy, y), h), zero));
-    const __m256i end = _mm256_cmpeq_epi16(x, _mm256_set1_epi16(level_free_marker));
-    const __m256i stop = _mm256_or_si256(_mm256_and_si256(in_x, in_y), end);
-    // Per half: eight stop bytes, then eight end bytes.
-    const auto m = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_packs_epi16(stop, end)));
-    return (m & 0xFF) | (m >> 8 & 0xFF00) | (m >> 8 & 0xFF) << 16 | (m >> 16 & 0xFF00) << 16;
-}
-
-#else
-#define POG_FEATURES_AVX2 0
-#endif
-
 }  // namespace
 
 void feature_find_at() {
@@ -120,17 +84,6 @@ void feature_find_at() {
     const int cx = feature_probe.cell_x;
     const int cy = feature_probe.cell_y;
     int i = 0;
-#if POG_FEATURES_AVX2
-    if (cpu_avx2()) {
-        for (; i + 16 <= feature_capacity; i += 16) {
-            const unsigned bits = feature_stops16(feature_array + i, cx, cy);
-            if (!(bits & 0xFFFF)) continue;
-            const int j = std::countr_zero(bits & 0xFFFF);
-            if (!(bits >> (16 + j) & 1)) feature_current = &feature_array[i + j];
-            return;
-        }
-    }
-#endif
 #if defined(__SSE2__)
     // Eight records at a time: the first of them that ends the array or holds
     // the cell decides, as record by record below.
