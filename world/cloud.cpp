@@ -1,17 +1,11 @@
 #include "world/cloud.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cstddef>
 #include <cstring>
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
 
 #include "interface/control.h"
 #include "platform/cfg.h"
-#include "platform/cpu.h"
 #include "platform/data.h"
 #include "platform/dd.h"
 #include "platform/gfx.h"
@@ -196,7 +190,7 @@ void move_cloud(Cloud& c, ChannelSteps s) {
 
 // A cloud past an edge comes in at the opposite one, or retires; false when
 // it retired.
-[[gnu::always_inline]] inline bool keep_cloud_on_map(Cloud& c, bool retire) {
+bool keep_cloud_on_map(Cloud& c, bool retire) {
     const int w = cloud_shape_widths[c.shape % cloud_shape_count];
     const int h = cloud_shape_heights[c.shape % cloud_shape_count];
     if (c.x + w < 0) {
@@ -219,196 +213,6 @@ void move_cloud(Cloud& c, ChannelSteps s) {
 }
 
 bool clouds_retire() { return clouds_moved_last > cloud_counts[cloud_density & 3]; }
-
-// Set bits of an 8-bit value.
-constexpr std::array<std::uint8_t, 256> popcounts = [] {
-    std::array<std::uint8_t, 256> t{};
-    for (unsigned v = 0; v < 256; ++v) t[v] = static_cast<std::uint8_t>(std::popcount(v));
-    return t;
-}();
-int popcount8(unsigned v) { return popcounts[v & 0xFF]; }
-
-#if defined(__x86_64__) || defined(__i386__)
-#define POG_CLOUDS_AVX2 1
-static_assert(sizeof(Cloud) == 10 && offsetof(Cloud, shape) == 4 && offsetof(Cloud, active) == 5 &&
-                  offsetof(Cloud, channel) == 6,
-              "the eight-cloud look reads each record's x and its shape, active and channel bytes");
-// Records [c, c + 8): bits 0..7 say which are active, bits 8..15 which of
-// those are of a channel in work (as channel_bit), bits 16..23 which hold the
-// end marker.
-__attribute__((target("avx2"))) unsigned cloud_lanes8(const Cloud* c, unsigned work) {
-    const __m256i head = cpu_gather8(c, 0);
-    const __m256i tail = cpu_gather8(c, 4);
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i end = _mm256_cmpeq_epi32(_mm256_and_si256(head, _mm256_set1_epi32(0xFFFF)),
-                                           _mm256_set1_epi32(static_cast<std::uint16_t>(cloud_free_marker)));
-    const __m256i idle = _mm256_cmpeq_epi32(_mm256_and_si256(tail, _mm256_set1_epi32(0xFF00)), zero);
-    const __m256i channel = _mm256_min_epu32(_mm256_and_si256(_mm256_srli_epi32(tail, 16), _mm256_set1_epi32(0xFF)),
-                                             _mm256_set1_epi32(wind_channels));
-    const __m256i bit = _mm256_sllv_epi32(_mm256_set1_epi32(1), channel);
-    const __m256i rest = _mm256_cmpeq_epi32(_mm256_and_si256(bit, _mm256_set1_epi32(static_cast<int>(work))), zero);
-    return (~cpu_lanes8(idle) & 0xFF) | (~cpu_lanes8(_mm256_or_si256(idle, rest)) & 0xFF) << 8 | cpu_lanes8(end) << 16;
-}
-
-// shape % cloud_shape_count for shapes 0..255 by a multiply: floor(s / 12)
-// is (s x 43691) >> 19 there.
-constexpr bool shape_split_exact = [] {
-    for (unsigned v = 0; v < 256; ++v)
-        if ((v * 43691u) >> 19 != v / 12) return false;
-    return true;
-}();
-static_assert(cloud_shape_count == 12 && shape_split_exact, "the eight-cloud work takes a shape's index by a multiply");
-
-// What the eight-cloud work needs of the pass, as lanes.
-struct CloudPass8 {
-    __m256i unchecked, moving;           // channel bits, in every lane
-    __m256i widths_lo, widths_hi;        // shapes 0..7 and 8..11
-    __m256i heights_lo, heights_hi;
-    __m256i steps_x, steps_y;            // by channel 0..7 (0 for a channel that does not move)
-    __m256i map_w, map_h;
-    bool retire;
-};
-
-// A table of up to sixteen entries looked up by lane index (0..15).
-__attribute__((target("avx2"))) inline __m256i lookup16(__m256i lo, __m256i hi, __m256i index) {
-    const __m256i low = _mm256_permutevar8x32_epi32(lo, index);
-    const __m256i high = _mm256_permutevar8x32_epi32(hi, index);
-    return _mm256_blendv_epi8(low, high, _mm256_cmpgt_epi32(index, _mm256_set1_epi32(7)));
-}
-
-// move_axis on lanes: the position and remainder after a step s.
-__attribute__((target("avx2"))) inline void move_axis8(__m256i& pos, __m256i& frac, __m256i s) {
-    const __m256i d = _mm256_add_epi32(s, frac);
-    // d / 32 and d % 32 as C rounds them, toward 0.
-    const __m256i q = _mm256_srai_epi32(_mm256_add_epi32(d, _mm256_and_si256(_mm256_srai_epi32(d, 31), _mm256_set1_epi32(31))), 5);
-    const __m256i r = _mm256_sub_epi32(d, _mm256_slli_epi32(q, 5));
-    const __m256i negative = _mm256_srai_epi32(s, 31);
-    pos = _mm256_add_epi32(pos, q);
-    frac = _mm256_and_si256(_mm256_sub_epi32(_mm256_xor_si256(r, negative), negative), _mm256_set1_epi32(0xFF));
-}
-
-// The work of the pass on the clouds of lanes work among records [c, c + 8)
-// (each active, of a channel to check or to move), as the record-by-record
-// step does it; the number of them that stay (are counted).
-__attribute__((target("avx2"))) int clouds_work8(Cloud* c, unsigned work, const CloudPass8& p) {
-    const __m256i head = cpu_gather8(c, 0);
-    const __m256i tail = cpu_gather8(c, 4);   // shape, active, channel, frac_x
-    const __m256i byte = _mm256_set1_epi32(0xFF);
-    const __m256i zero = _mm256_setzero_si256();
-    __m256i x = _mm256_srai_epi32(_mm256_slli_epi32(head, 16), 16);
-    __m256i y = _mm256_srai_epi32(head, 16);
-    const __m256i shape = _mm256_and_si256(tail, byte);
-    const __m256i channel = _mm256_and_si256(_mm256_srli_epi32(tail, 16), byte);
-    const __m256i bit = _mm256_sllv_epi32(_mm256_set1_epi32(1), _mm256_min_epu32(channel, _mm256_set1_epi32(wind_channels)));
-    const __m256i unchecked = _mm256_xor_si256(_mm256_cmpeq_epi32(_mm256_and_si256(bit, p.unchecked), zero), _mm256_set1_epi32(-1));
-    const __m256i moving = _mm256_xor_si256(_mm256_cmpeq_epi32(_mm256_and_si256(bit, p.moving), zero), _mm256_set1_epi32(-1));
-    // The bounds check of the unchecked ones (a group may hold none).
-    __m256i retired = zero;
-    if (cpu_lanes8(unchecked) & work) {
-        const __m256i tens = _mm256_srli_epi32(_mm256_mullo_epi32(shape, _mm256_set1_epi32(43691)), 19);
-        const __m256i index = _mm256_sub_epi32(shape, _mm256_mullo_epi32(tens, _mm256_set1_epi32(cloud_shape_count)));
-        const __m256i w = lookup16(p.widths_lo, p.widths_hi, index), h = lookup16(p.heights_lo, p.heights_hi, index);
-        const __m256i left = _mm256_cmpgt_epi32(zero, _mm256_add_epi32(x, w));
-        const __m256i right = _mm256_cmpgt_epi32(x, _mm256_sub_epi32(p.map_w, _mm256_set1_epi32(1)));
-        const __m256i above = _mm256_cmpgt_epi32(zero, _mm256_add_epi32(y, h));
-        const __m256i below = _mm256_cmpgt_epi32(y, _mm256_sub_epi32(p.map_h, _mm256_set1_epi32(1)));
-        if (p.retire) {
-            retired = _mm256_and_si256(unchecked, _mm256_or_si256(_mm256_or_si256(left, right), _mm256_or_si256(above, below)));
-        } else {
-            const __m256i wrapped_x = _mm256_blendv_epi8(_mm256_blendv_epi8(x, _mm256_sub_epi32(zero, w), right),
-                                                         _mm256_sub_epi32(p.map_w, _mm256_set1_epi32(1)), left);
-            const __m256i wrapped_y = _mm256_blendv_epi8(_mm256_blendv_epi8(y, _mm256_sub_epi32(zero, h), below),
-                                                         _mm256_sub_epi32(p.map_h, _mm256_set1_epi32(1)), above);
-            x = _mm256_blendv_epi8(x, wrapped_x, unchecked);
-            y = _mm256_blendv_epi8(y, wrapped_y, unchecked);
-        }
-    }
-    // The ones that stay and move take their channel's steps (a group may
-    // hold none).
-    const __m256i moves = _mm256_andnot_si256(retired, moving);
-    const bool any_moves = (cpu_lanes8(moves) & work) != 0;
-    alignas(32) std::uint32_t xy[8], fx[8], fy[8];
-    if (any_moves) {
-        const __m256i tail6 = cpu_gather8(c, 6);  // channel, frac_x, frac_y, spare
-        __m256i frac_x = _mm256_srli_epi32(tail, 24);
-        __m256i frac_y = _mm256_and_si256(_mm256_srli_epi32(tail6, 16), byte);
-        const __m256i ch = _mm256_and_si256(channel, _mm256_set1_epi32(7));
-        __m256i nx = x, ny = y, nfx = frac_x, nfy = frac_y;
-        move_axis8(nx, nfx, _mm256_permutevar8x32_epi32(p.steps_x, ch));
-        move_axis8(ny, nfy, _mm256_permutevar8x32_epi32(p.steps_y, ch));
-        x = _mm256_blendv_epi8(x, nx, moves);
-        y = _mm256_blendv_epi8(y, ny, moves);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(fx), _mm256_blendv_epi8(frac_x, nfx, moves));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(fy), _mm256_blendv_epi8(frac_y, nfy, moves));
-    }
-    _mm256_store_si256(reinterpret_cast<__m256i*>(xy),
-                       _mm256_or_si256(_mm256_and_si256(x, _mm256_set1_epi32(0xFFFF)), _mm256_slli_epi32(y, 16)));
-    const unsigned gone = cpu_lanes8(retired) & work;
-    for (unsigned lanes = work; lanes != 0; lanes &= lanes - 1) {
-        const int k = std::countr_zero(lanes);
-        Cloud& cloud = c[k];
-        std::memcpy(&cloud.x, &xy[k], sizeof xy[k]);
-        if (any_moves) {
-            cloud.frac_x = static_cast<std::uint8_t>(fx[k]);
-            cloud.frac_y = static_cast<std::uint8_t>(fy[k]);
-        }
-        if (gone >> k & 1) cloud.active = 0;
-    }
-    return std::popcount(work & ~gone);
-}
-
-// Eight entries of a shape table from shape from on (0 past the last shape).
-__attribute__((target("avx2"))) inline __m256i shape_lanes(const std::int16_t* v, int from) {
-    alignas(32) std::int32_t t[8] = {};
-    for (int k = 0; k < 8 && from + k < cloud_shape_count; ++k) t[k] = v[from + k];
-    return _mm256_load_si256(reinterpret_cast<const __m256i*>(t));
-}
-
-// The pass's lanes: the channels' bits, the shapes' sizes, the moving
-// channels' steps and the map's size.
-__attribute__((target("avx2"))) CloudPass8 cloud_pass8(unsigned unchecked, unsigned moving, bool retire,
-                                                      const int* steps_x, const int* steps_y) {
-    CloudPass8 p{};
-    p.unchecked = _mm256_set1_epi32(static_cast<int>(unchecked));
-    p.moving = _mm256_set1_epi32(static_cast<int>(moving));
-    p.widths_lo = shape_lanes(cloud_shape_widths, 0);
-    p.widths_hi = shape_lanes(cloud_shape_widths, 8);
-    p.heights_lo = shape_lanes(cloud_shape_heights, 0);
-    p.heights_hi = shape_lanes(cloud_shape_heights, 8);
-    p.steps_x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(steps_x));
-    p.steps_y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(steps_y));
-    p.map_w = _mm256_set1_epi32(map_width_px);
-    p.map_h = _mm256_set1_epi32(map_height_px);
-    p.retire = retire;
-    return p;
-}
-
-// The pass eight records a step up to the end marker, from record i: the
-// active clouds of channels with nothing to do are only counted, the others
-// worked in lanes. The number counted; i is left at the end marker or at the
-// first record not looked at.
-__attribute__((target("avx2"))) int clouds_pass_avx2(int& i, unsigned unchecked, unsigned moving, bool retire,
-                                                    const int* steps_x, const int* steps_y) {
-    const CloudPass8 pass = cloud_pass8(unchecked, moving, retire, steps_x, steps_y);
-    int moved = 0;
-    for (; i + 8 <= cloud_row_count; i += 8) {
-        const unsigned lanes = cloud_lanes8(cloud_rows + i, unchecked | moving);
-        const unsigned ends = lanes >> 16 & 0xFF;
-        const unsigned before = ends ? (1u << std::countr_zero(ends)) - 1 : 0xFF;
-        const unsigned active = lanes & before, work = lanes >> 8 & before;
-        moved += popcount8(active & ~work);
-        if (work) moved += clouds_work8(cloud_rows + i, work, pass);
-        if (ends) {
-            i += std::countr_zero(ends);
-            break;
-        }
-    }
-    return moved;
-}
-
-#else
-#define POG_CLOUDS_AVX2 0
-#endif
 
 }  // namespace
 
@@ -447,28 +251,17 @@ void sky_clouds_tick() {
     }
     const unsigned unchecked = clouds_unchecked;
     int moved = 0;
-    // An active cloud: checked if its channel is unchecked, and counted and
-    // moved on unless it retired. Each cloud's work touches only that cloud.
-    const auto step = [&](Cloud& c) {
+    int i = 0;
+    for (; i < cloud_row_count && cloud_rows[i].x != cloud_free_marker; ++i) {
+        // An active cloud: checked if its channel is unchecked, and counted
+        // and moved on unless it retired.
+        Cloud& c = cloud_rows[i];
+        if (!c.active) continue;
         const unsigned bit = channel_bit(c.channel);
-        if ((unchecked & bit) && !keep_cloud_on_map(c, retire)) return;
+        if ((unchecked & bit) && !keep_cloud_on_map(c, retire)) continue;
         ++moved;
         if (moving & bit) move_cloud(c, steps[c.channel]);
-    };
-    int i = 0;
-#if POG_CLOUDS_AVX2
-    if (cpu_avx2()) {
-        int steps_x[wind_channels] = {}, steps_y[wind_channels] = {};
-        for (int ch = 0; ch < wind_channels; ++ch)
-            if (moving >> ch & 1) {
-                steps_x[ch] = steps[ch].x;
-                steps_y[ch] = steps[ch].y;
-            }
-        moved += clouds_pass_avx2(i, unchecked, moving, retire, steps_x, steps_y);
     }
-#endif
-    for (; i < cloud_row_count && cloud_rows[i].x != cloud_free_marker; ++i)
-        if (cloud_rows[i].active) step(cloud_rows[i]);
     clouds_unchecked = moving;
     if (i > 0) cloud_current = &cloud_rows[i - 1];  // the last record looked at, as the pass leaves it
     clouds_moved = static_cast<std::int16_t>(moved);
