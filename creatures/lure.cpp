@@ -9,7 +9,6 @@
 #endif
 
 #include "creatures/unit.h"
-#include "platform/cpu.h"
 #include "platform/pool.h"
 #include "things/thing.h"
 #include "world/level.h"
@@ -132,35 +131,6 @@ std::uint32_t active_rows() {
     return bits;
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-#define POG_LURES_AVX2 1
-static_assert(offsetof(LurePoint, class_mask) == 4 && offsetof(LurePoint, active) == 13 &&
-                  offsetof(LurePoint, team) == 14,
-              "the eight-row look reads the class mask and the active and team bytes as parts of 32-bit words");
-// Bit i set: row i is active, acts on the team given (its own or every team)
-// and on one of the class states of the mask.
-__attribute__((target("avx2"))) std::uint32_t acting_rows_avx2(std::uint8_t team, std::uint16_t mask) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i own = _mm256_set1_epi32(team), every = _mm256_set1_epi32(4);
-    const __m256i classes = _mm256_set1_epi32(mask);
-    std::uint32_t bits = 0;
-    for (int i = 0; i < lure_points_used; i += 8) {
-        const __m256i head = cpu_gather8(lure_points + i, 4);
-        const __m256i tail = cpu_gather8(lure_points + i, 12);
-        const __m256i idle = _mm256_cmpeq_epi32(_mm256_and_si256(tail, _mm256_set1_epi32(0xFF00)), zero);
-        const __m256i t = _mm256_and_si256(_mm256_srli_epi32(tail, 16), _mm256_set1_epi32(0xFF));
-        const __m256i team_ok = _mm256_or_si256(_mm256_cmpeq_epi32(t, every), _mm256_cmpeq_epi32(t, own));
-        const __m256i class_off = _mm256_cmpeq_epi32(_mm256_and_si256(head, classes), zero);
-        const __m256i acting = _mm256_andnot_si256(_mm256_or_si256(idle, class_off), team_ok);
-        bits |= cpu_lanes8(acting) << i;
-    }
-    return bits;
-}
-
-#else
-#define POG_LURES_AVX2 0
-#endif
-
 }  // namespace
 
 LurePoint* lure_best_for_unit(const UnitRecord& unit) {
@@ -170,11 +140,7 @@ LurePoint* lure_best_for_unit(const UnitRecord& unit) {
     // Weighing a row changes no row: the active ones are known before.
     const std::uint16_t mask = lure_class_mask(unit.state);
     if (!mask) return nullptr;  // no lure acts on a unit in this state
-#if POG_LURES_AVX2
-    const std::uint32_t candidates = cpu_avx2() ? acting_rows_avx2(unit.team, mask) : active_rows();
-#else
     const std::uint32_t candidates = active_rows();
-#endif
     for (std::uint32_t rows = candidates; rows != 0; rows &= rows - 1) {
         LurePoint& l = lure_points[std::countr_zero(rows)];
         std::int32_t d = 0;

@@ -1,17 +1,12 @@
 #include "network/marker.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstdio>
 #include <memory>
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
 
 #include "interface/control.h"
 #include "platform/cfg.h"
-#include "platform/cpu.h"
 #include "platform/gfx.h"
 #include "platform/gfx_blit.h"
 #include "platform/bytes.h"
@@ -343,36 +338,10 @@ const std::array<MarkerHandler, 30> marker_state_handlers{
 
 namespace {
 
-#if defined(__x86_64__) || defined(__i386__)
-static_assert(offsetof(FeedbackMarker, state) == 4 && marker_count % 8 == 0,
-              "the eight-marker look reads each marker's state as the low byte of its second word");
-// Bit k set: marker first + k (of 8) is in a state that has a handler.
-__attribute__((target("avx2"))) unsigned markers_handled8(const FeedbackMarker* first) {
-    const __m256i words = cpu_gather8(first, 4);
-    const __m256i states = _mm256_and_si256(words, _mm256_set1_epi32(0xFF));
-    const __m256i handled =
-        _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(marker_state_handlers.size())), states);
-    return cpu_lanes8(handled);
-}
-
-#endif
-
 }  // namespace
 
 void marker_update_all() {
     marker_pass_own = 1;
-#if defined(__x86_64__) || defined(__i386__)
-    // Most markers stand free. A handler changes only the marker it is given,
-    // so which of eight have one is known before the first of them runs.
-    if (cpu_avx2()) {
-        FeedbackMarker* const markers = feedback_markers.data();
-        for (int i = 0; i < marker_count; i += 8)
-            for (unsigned bits = markers_handled8(markers + i); bits != 0; bits &= bits - 1) {
-                FeedbackMarker& m = markers[i + std::countr_zero(bits)];
-                marker_state_handlers[m.state](m);
-            }
-    } else
-#endif
     for (FeedbackMarker& m : feedback_markers)
         if (m.state < marker_state_handlers.size()) marker_state_handlers[m.state](m);
     marker_pass_own = 0;

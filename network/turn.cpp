@@ -11,9 +11,6 @@
 #include <cstring>
 #include <memory>
 #include <vector>
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
 
 #include "creatures/building.h"
 #include "creatures/building_tick.h"
@@ -23,7 +20,6 @@
 #include "host/host_window.h"
 #include "network/net.h"
 #include "platform/cfg.h"
-#include "platform/cpu.h"
 #include "platform/pool.h"
 #include "platform/win.h"
 #include "things/object.h"
@@ -320,28 +316,7 @@ namespace {
 
 bool record_empty(const Command& c) { return c.kind == cmd_kind_empty; }
 
-#if defined(__x86_64__) || defined(__i386__)
-static_assert(offsetof(Command, kind) == 0, "the eight-record look reads each record's kind as its first byte");
-// Whether every record of [c, c + n) is empty, eight records a step.
-__attribute__((target("avx2"))) bool all_empty_avx2(const Command* c, int n) {
-    const __m256i kind = _mm256_set1_epi32(0xFF);
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256i words = cpu_gather8(c + i, 0);
-        const __m256i empty = _mm256_cmpeq_epi32(_mm256_and_si256(words, kind), kind);
-        if (cpu_lanes8(empty) != 0xFF) return false;
-    }
-    return std::all_of(c + i, c + n, record_empty);
-}
-
-#endif
-
-bool all_empty(const Command* c, int n) {
-#if defined(__x86_64__) || defined(__i386__)
-    if (cpu_avx2()) return all_empty_avx2(c, n);
-#endif
-    return std::all_of(c, c + n, record_empty);
-}
+bool all_empty(const Command* c, int n) { return std::all_of(c, c + n, record_empty); }
 
 }  // namespace
 

@@ -25,17 +25,6 @@ inline bool cpu_avx2() {
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 
-#include <cstddef>
-
-// For the AVX2 forms: the 32-bit word at byte at of each of the eight records
-// from first on, one a lane.
-template <class T>
-__attribute__((target("avx2"))) inline __m256i cpu_gather8(const T* first, std::size_t at) {
-    const __m256i offsets = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
-                                               _mm256_set1_epi32(static_cast<int>(sizeof(T))));
-    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(reinterpret_cast<const char*>(first) + at), offsets, 1);
-}
-
 // Bit k set: lane k of v (a compare's result) is true.
 __attribute__((target("avx2"))) inline unsigned cpu_lanes8(__m256i v) {
     return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(v)));

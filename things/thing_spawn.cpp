@@ -1,13 +1,7 @@
 #include "things/thing_spawn.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstddef>
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
 
-#include "platform/cpu.h"
 #include "things/thing.h"
 #include "things/thing_types.h"
 #include "world/level.h"
@@ -19,37 +13,10 @@ namespace {
 
 bool slot_free(const Thing& t) { return t.active == 0 || t.x == level_free_marker; }
 
-// The first free slot of [i, end), or end. A pool in play is mostly live
-// things: the search looks at eight records a step where the machine can.
-std::int32_t next_free_plain(const Thing* pool, std::int32_t i, std::int32_t end) {
-    while (i < end && !slot_free(pool[i])) ++i;
-    return i;
-}
-
-#if defined(__x86_64__) || defined(__i386__)
-static_assert(offsetof(Thing, active) == 0 && offsetof(Thing, x) == 2 && sizeof(Thing) % 2 == 0,
-              "the eight-record search reads each record's first four bytes: active, type and x");
-// Each record's first four bytes as a 32-bit lane: free when the active byte
-// is 0 or the upper half is the end marker.
-__attribute__((target("avx2"))) std::int32_t next_free_avx2(const Thing* pool, std::int32_t i, std::int32_t end) {
-    const __m256i active = _mm256_set1_epi32(0xFF), upper = _mm256_set1_epi32(static_cast<int>(0xFFFF0000u));
-    const __m256i marker = _mm256_set1_epi32(static_cast<int>(std::uint32_t{static_cast<std::uint16_t>(level_free_marker)} << 16));
-    for (; i + 8 <= end; i += 8) {
-        const __m256i v = cpu_gather8(pool + i, 0);
-        const __m256i free = _mm256_or_si256(_mm256_cmpeq_epi32(_mm256_and_si256(v, active), _mm256_setzero_si256()),
-                                             _mm256_cmpeq_epi32(_mm256_and_si256(v, upper), marker));
-        if (const unsigned m = cpu_lanes8(free)) return i + std::countr_zero(m);
-    }
-    return next_free_plain(pool, i, end);
-}
-
-#endif
-
+// The first free slot of [i, end), or end.
 std::int32_t next_free(std::int32_t i, std::int32_t end) {
-#if defined(__x86_64__) || defined(__i386__)
-    if (cpu_avx2()) return next_free_avx2(thing_pool, i, end);
-#endif
-    return next_free_plain(thing_pool, i, end);
+    while (i < end && !slot_free(thing_pool[i])) ++i;
+    return i;
 }
 
 // Calls take(i) on the free slots in search order (from just behind the
