@@ -48,15 +48,6 @@ int direction(int fx, int fy, int tx, int ty) {
     return std::abs(map_dir_major_delta);
 }
 
-// The team's marker thing when it is in its building mode.
-const Thing* marker_in_building_mode(std::uint8_t team) {
-    if (team >= 4 || !thing_pool) return nullptr;
-    const std::int32_t i = level_team_marker_things[team];
-    if (i < 0 || i >= static_cast<std::int32_t>(thing_capacity)) return nullptr;
-    const Thing& t = thing_pool[i];
-    return t.active && t.count == 3 ? &t : nullptr;
-}
-
 // The building a marker names, when it is a used record.
 Building* marked_building(const Thing& marker) {
     if (!building_array || marker.heading < 0 || marker.heading > level_building_capacity) return nullptr;
@@ -71,6 +62,14 @@ int step_len(const UnitRecord& u, int facing) {
 }
 
 }  // namespace
+
+const Thing* unit_marker_in_building_mode(std::uint8_t team) {
+    if (team >= 4 || !thing_pool) return nullptr;
+    const std::int32_t i = level_team_marker_things[team];
+    if (i < 0 || i >= static_cast<std::int32_t>(thing_capacity)) return nullptr;
+    const Thing& t = thing_pool[i];
+    return t.active && t.count == 3 ? &t : nullptr;
+}
 
 bool unit_period_test(int margin) {
 #if POG_EDITION_SOLO
@@ -186,7 +185,7 @@ void unit_soldier_throw() {
     bool found = map_count_enemy_units(u->team, 4, 4) > 0;
     if (!found) found = map_for_units_in_rect(unit_start_running_cb, 4) >= 1;
     if (!found) {
-        if (const Thing* marker = marker_in_building_mode(u->team)) {
+        if (const Thing* marker = unit_marker_in_building_mode(u->team)) {
             const Building* marked = marked_building(*marker);
             const int at = map_building_at(static_cast<std::int16_t>(ax), static_cast<std::int16_t>(ay));
             found = marked && at >= 0 && building_current == marked && marked->state != building_state_structure &&
@@ -300,7 +299,7 @@ namespace {
 // Siege: a soldier near the building its team's marker names heads for the
 // door, or throws when it faces it from close by (its walk countdown 1..19).
 [[gnu::noinline]] void soldier_siege(UnitRecord* u) {
-    const Thing* marker = marker_in_building_mode(u->team);
+    const Thing* marker = unit_marker_in_building_mode(u->team);
     Building* b = marker ? marked_building(*marker) : nullptr;
     if (!b) {
         unit_walk_step();
@@ -373,21 +372,12 @@ void unit_soldier_tick() {
     UnitRecord* u = unit_current;
     ++u->anim_step;
     if (u->cooldown > 0) --u->cooldown;
-    // The turn-period tests divide: the soldier's own cheaper tests come
-    // first (none of them has an effect).
-    if (u->anim_step >= 100 || (u->facing == 0 && u->walk_countdown <= -16)) {
-        soldier_chase(u);
-    } else if (u->anim_step % 10 == 0 && u->walk_countdown > 2 && unit_period_test(40)) {
-        soldier_shoot(u);
-    } else if (u->anim_step % 4 == 0 && unit_period_test(20)) {
-        soldier_walk_melee();
-    } else if (u->cooldown == 0 && u->walk_countdown > 5 && unit_period_test(18)) {
-        soldier_walk_throw();
-    } else if (u->walk_countdown < 1 || u->walk_countdown > 19) {
-        // The siege tests the soldier's own countdown first: the marker's
-        // tests have no effect.
-        unit_walk_step();
-    } else {
-        soldier_siege(u);
+    switch (unit_soldier_choice(*u, u->anim_step, u->cooldown, [](int m) { return unit_period_test(m); })) {
+    case SoldierChoice::chase: soldier_chase(u); break;
+    case SoldierChoice::shoot: soldier_shoot(u); break;
+    case SoldierChoice::melee: soldier_walk_melee(); break;
+    case SoldierChoice::throw_bomb: soldier_walk_throw(); break;
+    case SoldierChoice::walk: unit_walk_step(); break;
+    case SoldierChoice::siege: soldier_siege(u); break;
     }
 }

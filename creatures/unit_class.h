@@ -7,8 +7,11 @@
 #include <cstdint>
 
 #include "creatures/lure.h"
+#include "creatures/unit.h"
 #include "world/level.h"
 #include "world/stats.h"
+
+struct Thing;
 
 void unit_breeder_tick();
 void unit_builder_tick();
@@ -35,3 +38,29 @@ void unit_soldier_throw();
 // The soldier's turn-period test with margin m: passes outside the last m
 // ticks of each turn period, and always while the period is below m.
 bool unit_period_test(int margin);
+
+// What a soldier's tick does once it has counted its animation step and its
+// cooldown (anim_step and cooldown as the tick leaves them, the rest of u as
+// the tick began): chase the nearest enemy, shoot, walk and search for a
+// melee, walk and throw, walk, or besiege the building its team's marker
+// names. period(m) is unit_period_test(m), asked only where the tick asks it.
+enum class SoldierChoice : std::uint8_t { chase, shoot, melee, throw_bomb, walk, siege };
+template <class Period>
+[[gnu::always_inline]] inline SoldierChoice unit_soldier_choice(const UnitRecord& u, int anim_step, int cooldown,
+                                                                Period period) {
+    const int countdown = u.walk_countdown;
+    // The turn-period tests divide: the soldier's own cheaper tests come
+    // first (none of them has an effect).
+    if (anim_step >= 100 || (u.facing == 0 && countdown <= -16)) return SoldierChoice::chase;
+    if (anim_step % 10 == 0 && countdown > 2 && period(40)) return SoldierChoice::shoot;
+    if (anim_step % 4 == 0 && period(20)) return SoldierChoice::melee;
+    if (cooldown == 0 && countdown > 5 && period(18)) return SoldierChoice::throw_bomb;
+    // The siege tests the soldier's own countdown first: the marker's tests
+    // have no effect.
+    if (countdown < 1 || countdown > 19) return SoldierChoice::walk;
+    return SoldierChoice::siege;
+}
+
+// The team's marker thing when it is in its building mode (the one a siege
+// heads for); null when none.
+const Thing* unit_marker_in_building_mode(std::uint8_t team);

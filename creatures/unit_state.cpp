@@ -327,6 +327,8 @@ void unit_step_class(UnitRecord& u, unsigned state) {
     unit_index_step_begin(u);
     if (state == 1)
         unit_builder_tick();
+    else if (state == 2)
+        unit_soldier_tick();
     else if (state == 3)
         unit_scientist_tick();
     else

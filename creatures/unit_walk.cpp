@@ -209,21 +209,21 @@ void move_on(int f, int s) {
 }
 
 // A walker's step (u = unit_current, gait walking, walking frame, within the
-// band of UnitWalkBounds) in facing f probing (px, py) onto the shore cell
+// band of UnitWalkBounds) in facing f probing the point at onto the shore cell
 // tile when the cell lets it on (terrain_shore_lets_on), the shift count
 // after the step written: the shore step straight, as step_onto makes it.
 // Its test passes, and the probe it makes from the unit's foot (on the map,
 // within the band) writes every output the first probe wrote. With no shift
 // due that probe is the first one again: the walker moves as on open ground,
 // with no edge near.
-[[gnu::always_inline]] inline void shore_step_on(UnitRecord* u, int f, int px, int py, std::uint16_t tile) {
+[[gnu::always_inline]] inline void shore_step_on(UnitRecord* u, int f, std::uint32_t at, std::uint16_t tile) {
     terrain_step_code = tile;
-    terrain_step_sub_x = static_cast<std::int16_t>(px & 15);
-    terrain_step_sub_y = static_cast<std::int16_t>(py & 15);
+    terrain_step_sub_x = static_cast<std::int16_t>(at & 15);
+    terrain_step_sub_y = static_cast<std::int16_t>((at >> 16) & 15);
     terrain_step_ok = 1;
     if (u->shift_steps != 0) {
-        // (px, py) is the foot moved by the step: a shore cell, stepped onto.
-        const UnitWalkPlan p{px, py, map_row_offsets[py >> 4] + (px >> 4), tile, u->shift_steps};
+        // at is the foot moved by the step: a shore cell, stepped onto.
+        const UnitWalkPlan p{at, unit_walk_detail::cell_index(map_row_offsets, at), tile, u->shift_steps};
         unit_walk_write(*u, p);
         terrain_step_edge_turn(u, f);
         return;
@@ -237,10 +237,8 @@ void move_on(int f, int s) {
 // shift count after the step written: the probe's outputs as step_any leaves
 // them before it sends the step to step_onto; water ahead turns the walker
 // right (its whole step), anything else goes there.
-[[gnu::always_inline]] inline void step_off_open_other(UnitRecord* u, int f, int px, int py, std::uint16_t tile) {
-    map_probe_x = static_cast<std::int16_t>(px);
-    map_probe_y = static_cast<std::int16_t>(py);
-    map_probe_found(px, py, map_row_offsets[py >> 4] + (px >> 4), tile);
+[[gnu::always_inline]] inline void step_off_open_other(UnitRecord* u, int f, std::uint32_t at, std::uint16_t tile) {
+    map_probe_found_at(at, unit_walk_detail::cell_index(map_row_offsets, at), tile);
     if (tile_is_water(tile)) {
         u->facing = static_cast<std::uint8_t>((u->facing + 1) % 4);
         return;
@@ -249,19 +247,20 @@ void move_on(int f, int s) {
 }
 
 // The same walker's step onto any tile with a step of its own.
-[[gnu::noinline]] void step_off_open(UnitRecord* u, int f, int px, int py, std::uint16_t tile,
+[[gnu::noinline]] void step_off_open(UnitRecord* u, int f, std::uint32_t at, std::uint16_t tile,
                                      std::uint8_t shift_steps) {
     u->shift_steps = shift_steps;
-    if (tile_is_shore(tile) && terrain_shore_lets_on_cell(tile, px & 15, py & 15, u->state, u->facing))
-        shore_step_on(u, f, px, py, tile);
+    const int sub_x = static_cast<int>(at & 15), sub_y = static_cast<int>((at >> 16) & 15);
+    if (tile_is_shore(tile) && terrain_shore_lets_on_cell(tile, sub_x, sub_y, u->state, u->facing))
+        shore_step_on(u, f, at, tile);
     else
-        step_off_open_other(u, f, px, py, tile);
+        step_off_open_other(u, f, at, tile);
 }
 
 // The step of u in facing f as unit_walk_plan worked it out.
 [[gnu::always_inline]] inline void step_planned(UnitRecord* u, int f, const UnitWalkPlan& p) {
     if (!unit_walk_open_or_feature(p.tile)) [[unlikely]] {
-        step_off_open(u, f, p.px, p.py, p.tile, p.shift_steps);
+        step_off_open(u, f, p.at, p.tile, p.shift_steps);
         return;
     }
     unit_walk_write(*u, p);
@@ -282,12 +281,13 @@ void move_on(int f, int s) {
 [[gnu::always_inline]] inline void step(UnitRecord* u, int f) {
     // The band of UnitWalkBounds, from the map's globals; no map, no band.
     const std::uint16_t* const cells = map_cells;
-    const auto in_band = [cells](int x1, int y1) {
-        return static_cast<unsigned>(x1 - 19) <= 32680u && static_cast<unsigned>(y1 - 19) <= 32680u &&
-               x1 < map_width_px - 18 && y1 < map_height_px - 18 && cells;
+    const auto in_band = [cells](std::uint32_t corner) {
+        const unsigned x1 = corner & 0xFFFFu, y1 = corner >> 16;
+        return x1 - 19u <= 32680u && y1 - 19u <= 32680u && static_cast<int>(x1) < map_width_px - 18 &&
+               static_cast<int>(y1) < map_height_px - 18 && cells;
     };
     UnitWalkPlan p;
-    if (!unit_walk_plan(*u, f, cells, map_row_offsets, in_band, p)) [[unlikely]] {
+    if (!unit_walk_plan(*u, unit_walk_corner(*u), f, cells, map_row_offsets, in_band, p)) [[unlikely]] {
         step_any(f);
         return;
     }
@@ -434,18 +434,20 @@ namespace {
 
 }  // namespace
 
-bool unit_walk_step_off_open(UnitRecord& u, int px, int py, std::uint16_t tile, std::uint8_t shift_steps) {
+bool unit_walk_step_off_open(UnitRecord& u, std::uint32_t at, std::uint16_t tile, std::uint8_t shift_steps) {
     if (tile_is_shore(tile)) {
-        if (!terrain_shore_lets_on_cell(tile, px & 15, py & 15, u.state, u.facing)) return false;
+        if (!terrain_shore_lets_on_cell(tile, static_cast<int>(at & 15), static_cast<int>((at >> 16) & 15), u.state,
+                                        u.facing))
+            return false;
         --u.walk_countdown;
         u.shift_steps = shift_steps;
-        shore_step_on(&u, u.facing & 3, px, py, tile);
+        shore_step_on(&u, u.facing & 3, at, tile);
         return true;
     }
     if (!tile_is_water(tile)) return false;
     --u.walk_countdown;
     u.shift_steps = shift_steps;
-    step_off_open_other(&u, u.facing & 3, px, py, tile);
+    step_off_open_other(&u, u.facing & 3, at, tile);
     return true;
 }
 

@@ -19,29 +19,44 @@ namespace unit_walk_detail {
 constexpr std::array<int, 4> dir_dx{0, 1, 0, -1};
 constexpr std::array<int, 4> dir_dy{-1, 0, 1, 0};
 
-// A walker's move by facing and walking frame (unit_step_dx along the
-// facing), at [facing x 8 + frame].
-constexpr auto walk_moves = [] {
-    std::array<std::array<std::int8_t, 2>, 32> m{};
+// Points and moves as one word, x in the low half and y in the high: within
+// the band of UnitWalkBounds both halves stay in 0..32767, so adding two words
+// adds each half on its own.
+constexpr std::uint32_t word_of(int dx, int dy) {
+    return static_cast<std::uint32_t>(dx) + static_cast<std::uint32_t>(dy) * 0x10000u;
+}
+// A unit's foot from its corner: 8 right, 15 down.
+constexpr std::uint32_t foot_word = word_of(8, 15);
+
+// The point a walker probes from its corner by facing and walking frame: its
+// move (unit_step_dx along the facing) to its foot, at [facing x 8 + frame].
+constexpr auto walk_probes = [] {
+    std::array<std::uint32_t, 32> m{};
     for (std::size_t f = 0; f < 4; ++f)
         for (std::size_t k = 0; k < 8; ++k)
-            m[f * 8 + k] = {static_cast<std::int8_t>(dir_dx[f] * unit_step_dx[f][k]),
-                            static_cast<std::int8_t>(dir_dy[f] * unit_step_dx[f][k])};
+            m[f * 8 + k] = word_of(dir_dx[f] * unit_step_dx[f][k] + 8, dir_dy[f] * unit_step_dx[f][k] + 15);
     return m;
 }();
 // The sideways shift by facing and the sign's side (0: the shift sign not
 // negative, 1: negative), at [facing x 2 + side]: one pixel across the
 // facing, x for up and down (the sign's way), y for across (against it).
+// Added to a corner's word it moves each half as 16-bit arithmetic would,
+// except that a half that leaves 0..65535 carries into y or out: such a
+// corner fails the band test either way.
 constexpr auto walk_shifts = [] {
-    std::array<std::array<std::int8_t, 2>, 8> m{};
+    std::array<std::uint32_t, 8> m{};
     for (int f = 0; f < 4; ++f)
         for (int neg = 0; neg < 2; ++neg) {
             const int sign = neg ? -1 : 1;
-            m[static_cast<std::size_t>(f * 2 + neg)] = {static_cast<std::int8_t>(f % 2 == 0 ? sign : 0),
-                                                         static_cast<std::int8_t>(f % 2 == 1 ? -sign : 0)};
+            m[static_cast<std::size_t>(f * 2 + neg)] = word_of(f % 2 == 0 ? sign : 0, f % 2 == 1 ? -sign : 0);
         }
     return m;
 }();
+
+// The cell index of a point on the map as one word.
+inline std::int32_t cell_index(const std::int32_t* rows, std::uint32_t at) {
+    return rows[at >> 20] + static_cast<std::int32_t>((at >> 4) & 0xFFFu);
+}
 
 }  // namespace unit_walk_detail
 
@@ -73,23 +88,37 @@ inline UnitWalkBounds unit_walk_bounds() {
     return {map_cells, map_row_offsets, span(map_width_px), span(map_height_px)};
 }
 
-// A walker's step onto open ground worked out: where it probes, the cell's
-// index and tile there, and the shift count after the step.
+// A unit's corner as one word, x in the low half.
+inline std::uint32_t unit_walk_corner(const UnitRecord& u) {
+    std::uint32_t xy;
+    std::memcpy(&xy, &u.x, sizeof xy);
+    return xy;
+}
+
+// A corner's word within the band (spans as in UnitWalkBounds).
+inline bool unit_walk_corner_in_band(unsigned span_x, unsigned span_y, std::uint32_t corner) {
+    return (corner & 0xFFFFu) - 19u < span_x && (corner >> 16) - 19u < span_y;
+}
+
+// A walker's step onto open ground worked out: the point it probes (its foot
+// after the move, x in the low half), the cell's index and tile there, and
+// the shift count after the step.
 struct UnitWalkPlan {
-    int px;
-    int py;
+    std::uint32_t at;
     std::int32_t index;
     std::uint16_t tile;
     std::uint8_t shift_steps;
 };
 
-// The step of u in facing f when it is a walker's (gait 4, walking frame
-// 0..7) whose shifted corner in_band passes (the band of UnitWalkBounds) and
-// whose shift count does not wrap: fills the plan and answers true; else
-// false. Reads the record and the map (cells and row offsets) only.
+// The step of u (its corner's word xy) in facing f when it is a walker's
+// (gait 4, walking frame 0..7) whose shifted corner in_band passes (the band
+// of UnitWalkBounds, given the corner's word) and whose shift count does not
+// wrap: fills the plan and answers true; else false. Reads the record and the
+// map (cells and row offsets) only.
 template <class InBand>
-[[gnu::always_inline]] inline bool unit_walk_plan(const UnitRecord& u, int f, const std::uint16_t* cells,
-                                                  const std::int32_t* rows, InBand in_band, UnitWalkPlan& p) {
+[[gnu::always_inline]] inline bool unit_walk_plan(const UnitRecord& u, std::uint32_t xy, int f,
+                                                  const std::uint16_t* cells, const std::int32_t* rows,
+                                                  InBand in_band, UnitWalkPlan& p) {
     using namespace unit_walk_detail;
     const unsigned frame = u.frame;
     const std::uint8_t counted = static_cast<std::uint8_t>(u.shift_steps + 1);
@@ -100,28 +129,19 @@ template <class InBand>
     // The shift both moves the unit and (when due) the point probed; a count
     // that wraps to 0 moves it without shifting the probe.
     p.shift_steps = counted;
-    int x1 = u.x, y1 = u.y;
+    std::uint32_t corner = xy;
     if (due) [[unlikely]] {
         p.shift_steps = 0;
-        const auto& shift = walk_shifts[static_cast<unsigned>(f) * 2 + (u.shift_sign < 0)];
-        x1 = static_cast<std::int16_t>(x1 + shift[0]);
-        y1 = static_cast<std::int16_t>(y1 + shift[1]);
+        corner += walk_shifts[static_cast<unsigned>(f) * 2 + (u.shift_sign < 0)];
     } else if (counted == 0) [[unlikely]] {
         return false;
     }
-    if (!in_band(x1, y1)) [[unlikely]]
+    if (!in_band(corner)) [[unlikely]]
         return false;
-    const auto& move = walk_moves[static_cast<unsigned>(f) * 8 + frame];
-    p.px = x1 + move[0] + 8;
-    p.py = y1 + move[1] + 15;
-    p.index = rows[p.py >> 4] + (p.px >> 4);
+    p.at = corner + walk_probes[static_cast<unsigned>(f) * 8 + frame];
+    p.index = cell_index(rows, p.at);
     p.tile = cells[p.index];
     return true;
-}
-
-// The band test of the bounds.
-inline bool unit_walk_in_band(const UnitWalkBounds& b, int x, int y) {
-    return static_cast<unsigned>(x - 19) < b.span_x && static_cast<unsigned>(y - 19) < b.span_y;
 }
 
 // A foot where it may level (unit_walk_levelling_foot) that does not: its
@@ -129,9 +149,10 @@ inline bool unit_walk_in_band(const UnitWalkBounds& b, int x, int y) {
 // (within the band) is no levelling ground 117..119. False when it may.
 inline bool unit_walk_levelling_passes(const UnitRecord& u, UnitWalkBounds b) {
     if (u.team >= 4 || unit_levelling_done[u.team]) return true;
-    if (!unit_walk_in_band(b, u.x, u.y)) return false;
-    const int px = u.x + 8, py = u.y + 15;
-    return static_cast<std::uint16_t>(b.cells[b.rows[py >> 4] + (px >> 4)] - 117) > 2;
+    const std::uint32_t xy = unit_walk_corner(u);
+    if (!unit_walk_corner_in_band(b.span_x, b.span_y, xy)) return false;
+    const auto at = xy + unit_walk_detail::foot_word;
+    return static_cast<std::uint16_t>(b.cells[unit_walk_detail::cell_index(b.rows, at)] - 117) > 2;
 }
 
 // Open ground (0..39, 94..179) and a feature's tile (180..339): stepped onto
@@ -157,11 +178,8 @@ static_assert(std::endian::native == std::endian::little &&
 // forwarded to it.
 [[gnu::always_inline]] inline void unit_walk_write(UnitRecord& u, const UnitWalkPlan& p) {
     u.shift_steps = p.shift_steps;
-    map_probe_x = static_cast<std::int16_t>(p.px);
-    map_probe_y = static_cast<std::int16_t>(p.py);
-    map_probe_found(p.px, p.py, p.index, p.tile);
-    const std::uint32_t xy = static_cast<std::uint16_t>(p.px - 8) |
-                             static_cast<std::uint32_t>(static_cast<std::uint16_t>(p.py - 15)) << 16;
+    map_probe_found_at(p.at, p.index, p.tile);
+    const std::uint32_t xy = p.at - unit_walk_detail::foot_word;
     std::memcpy(reinterpret_cast<unsigned char*>(&u) + offsetof(UnitRecord, x), &xy, sizeof xy);
     u.frame = static_cast<std::uint8_t>((u.frame + 1) & 7);
     u.counter = 0;
@@ -169,12 +187,12 @@ static_assert(std::endian::native == std::endian::little &&
 
 // The step on in the walk of u (= unit_current, its walking tick's first
 // round, the walk going on) that unit_walk_plan worked out onto a tile with a
-// step of its own (px, py, tile and the shift count of the plan), when it is a
+// step of its own (the point, tile and shift count of the plan), when it is a
 // shore step that lets the walker on or a turn at water: made as the walk
 // makes it, the countdown counted (nothing else but the record and the probe's
 // and the shore step's outputs changes), and true. Else false, with nothing
 // written.
-bool unit_walk_step_off_open(UnitRecord& u, int px, int py, std::uint16_t tile, std::uint8_t shift_steps);
+bool unit_walk_step_off_open(UnitRecord& u, std::uint32_t at, std::uint16_t tile, std::uint8_t shift_steps);
 
 // What the unit pass takes once for its walkers' quiet ticks: the bounds,
 // and whether this tick leaves an idling unit alone (no resting window, no
@@ -196,19 +214,21 @@ enum class UnitWalkQuiet : std::uint8_t {
     no,       // anything else: nothing worked out
 };
 
-// The walking tick of u (state 0..3, the simulation's step due, no levelling
-// at its foot) when it is quiet: one step on in its walk onto quiet ground
-// within the band, or an idling step (its walk run out, fewer than 8 idle
-// steps, on the band with ground, shore or water under its foot, and this
-// tick leaves an idling unit alone). Nothing is written but for a tick done.
-[[gnu::always_inline]] inline UnitWalkQuiet unit_walk_quiet(UnitRecord& u, UnitWalkPass w, UnitWalkPlan& p) {
+// The walking tick of u (its corner's word xy; state 0..3, the simulation's
+// step due, no levelling at its foot) when it is quiet: one step on in its
+// walk onto quiet ground within the band, or an idling step (its walk run
+// out, fewer than 8 idle steps, on the band with ground, shore or water under
+// its foot, and this tick leaves an idling unit alone). Nothing is written
+// but for a tick done.
+[[gnu::always_inline]] inline UnitWalkQuiet unit_walk_quiet(UnitRecord& u, std::uint32_t xy, UnitWalkPass w,
+                                                            UnitWalkPlan& p) {
     const auto left = static_cast<std::int16_t>(u.walk_countdown - 1);
     if (left > 0) [[likely]] {
         const unsigned span_x = w.bounds.span_x, span_y = w.bounds.span_y;
-        const auto in_band = [span_x, span_y](int x1, int y1) {
-            return static_cast<unsigned>(x1 - 19) < span_x && static_cast<unsigned>(y1 - 19) < span_y;
+        const auto in_band = [span_x, span_y](std::uint32_t corner) {
+            return unit_walk_corner_in_band(span_x, span_y, corner);
         };
-        if (!unit_walk_plan(u, u.facing & 3, w.bounds.cells, w.bounds.rows, in_band, p)) [[unlikely]]
+        if (!unit_walk_plan(u, xy, u.facing & 3, w.bounds.cells, w.bounds.rows, in_band, p)) [[unlikely]]
             return UnitWalkQuiet::no;
         if (!unit_walk_quiet_ground(p.tile)) [[unlikely]]
             return UnitWalkQuiet::planned;
@@ -218,12 +238,11 @@ enum class UnitWalkQuiet : std::uint8_t {
     }
     // The walk ran out: an idling step. A soldier's class in another class
     // state runs on when it runs.
-    const int x = u.x, y = u.y;
     if (!w.idle_quiet || u.counter >= 8 || ((u.class_byte & 0x0F) == 2 && u.gait != unit_gait_walking) ||
-        !unit_walk_in_band(w.bounds, x, y))
+        !unit_walk_corner_in_band(w.bounds.span_x, w.bounds.span_y, xy))
         return UnitWalkQuiet::no;
-    const int px = x + 8, py = y + 15;
-    const std::int32_t index = w.bounds.rows[py >> 4] + (px >> 4);
+    const std::uint32_t at = xy + unit_walk_detail::foot_word;
+    const std::int32_t index = unit_walk_detail::cell_index(w.bounds.rows, at);
     const std::uint16_t tile = w.bounds.cells[index];
     // Ground, shore or water under the foot; the window is asked last, as
     // the walk asks it at this unit.
@@ -234,8 +253,6 @@ enum class UnitWalkQuiet : std::uint8_t {
     u.counter = static_cast<std::int16_t>(u.counter + 1);
     u.frame = unit_idle_frames[(u.counter % 16) <= 7 ? 0 : 1];
     u.facing = 0;
-    map_probe_x = static_cast<std::int16_t>(px);
-    map_probe_y = static_cast<std::int16_t>(py);
-    map_probe_found(px, py, index, tile);
+    map_probe_found_at(at, index, tile);
     return UnitWalkQuiet::done;
 }

@@ -12,7 +12,11 @@
 #include "things/thing.h"
 #include "things/thing_spawn.h"
 #include "world/feature.h"
+#include "world/session.h"
 #include "world/terrain.h"
+#if !POG_EDITION_SOLO
+#include "network/turn.h"
+#endif
 
 namespace {
 
@@ -493,6 +497,15 @@ TEST_F(Walking, TheUnitPassesOwnTickOfAWalkerIsTheStepsTickOrLeavesEverythingAsI
     std::vector<std::uint16_t> cells;
     for (int cy = 0; cy < 20; ++cy)
         for (int cx = 0; cx < 30; ++cx) cells.push_back(world.map.at(cx, cy));
+    // A marker in its building mode for the soldiers' siege of a building
+    // in the middle, named by the team now and then.
+    world.add_building(13, 9, 1, building_state_building);
+    const std::size_t marker = thing_capacity - 1;
+    const auto markers_before = level_team_marker_things;
+    thing_pool[marker] = Thing{};
+    thing_pool[marker].active = 1;
+    thing_pool[marker].count = 3;
+    thing_pool[marker].heading = 0;
     const std::vector<Thing> things(thing_pool, thing_pool + thing_capacity);
     const std::uint32_t draws = sim_rand_state;
     // The map, the things and the generator as the test began.
@@ -533,6 +546,21 @@ TEST_F(Walking, TheUnitPassesOwnTickOfAWalkerIsTheStepsTickOrLeavesEverythingAsI
         u.shift_period = static_cast<std::uint8_t>(pick(5) ? 2 + pick(8) : pick(2) * 0x80);
         u.shift_sign = static_cast<std::int8_t>(pick(255) - 127);
         u.anim_step = static_cast<std::int16_t>(pick(3) ? pick(48) : 48 + pick(2));
+        if (k == 2) {
+            // A soldier's choice: chase, shoot, melee, throw, walk or siege
+            // by its counts, countdown, facing and the turn period.
+            constexpr std::int16_t steps[] = {0, 3, 8, 9, 19, 39, 98, 99, 200};
+            constexpr std::int16_t walks[] = {-20, -16, -15, -1, 0, 1, 2, 3, 5, 6, 19, 20, 40};
+            constexpr std::int16_t cooldowns[] = {0, 1, 2, 7};
+            u.anim_step = pick(3) ? steps[pick(9)] : static_cast<std::int16_t>(pick(48));
+            u.walk_countdown = walks[pick(13)];
+            u.cooldown = cooldowns[pick(4)];
+        }
+#if !POG_EDITION_SOLO
+        constexpr std::int16_t periods[] = {0, 1, 18, 20, 25, 40, 50};
+        turn_period = periods[pick(7)];
+#endif
+        level_team_marker_things[0] = pick(3) ? -1 : static_cast<std::int32_t>(marker);
         map_lure_flags[0].set = static_cast<std::uint8_t>(pick(2));
         stats_value_b[0] = pick(2) ? unit_building_price : 0;
         unit_levelling_done[0] = static_cast<std::uint8_t>(pick(2));
@@ -546,7 +574,7 @@ TEST_F(Walking, TheUnitPassesOwnTickOfAWalkerIsTheStepsTickOrLeavesEverythingAsI
         unit_index_step = {};
         unit_dying = 1;
         unit_current = &u;
-        if (unit_step_quiet(u, unit_team_updating, unit_walk_pass()) == 0) {
+        if (unit_step_quiet(u, unit_team_updating, unit_quiet_pass()) == 0) {
             ++not_quiet;
             ASSERT_EQ(std::memcmp(&u, &before, sizeof u), 0) << at;
             ASSERT_TRUE(probe_seen() == mark) << at;
@@ -596,6 +624,11 @@ TEST_F(Walking, TheUnitPassesOwnTickOfAWalkerIsTheStepsTickOrLeavesEverythingAsI
     unit_index_calm = false;
     unit_index_step = {};
     unit_team_updating = 0;
+    level_team_marker_things = markers_before;
+    thing_pool[marker] = Thing{};
+#if !POG_EDITION_SOLO
+    turn_period = 1;
+#endif
     unit_walk_marks_clear(0);
     stats_value_b.fill(0);
     feature_probe = {};

@@ -54,14 +54,7 @@ std::uint8_t tile_class() {
 }
 
 // ---------------------------------------------------------------- the probe
-std::int16_t map_probe_x = 0;
-std::int16_t map_probe_y = 0;
-std::int16_t map_probe_cell_x = 0;
-std::int16_t map_probe_cell_y = 0;
-std::int16_t map_probe_sub_x = 0;
-std::int16_t map_probe_sub_y = 0;
-std::int32_t map_probe_cell_index = 0;
-std::uint16_t map_probe_tile = 0;
+MapProbe map_probe_block{};
 
 // ---------------------------------------------------------------- neighbours
 std::int32_t map_neighbour_centre = 0;

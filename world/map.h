@@ -6,7 +6,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "creatures/building.h"
 #include "creatures/unit.h"
@@ -58,14 +61,28 @@ std::uint8_t tile_class();
 std::uint8_t tile_class_of(std::uint16_t code);
 
 // ---------------------------------------------------------------- the probe
-extern std::int16_t map_probe_x;  // in: pixels
-extern std::int16_t map_probe_y;
-extern std::int16_t map_probe_cell_x;  // out
-extern std::int16_t map_probe_cell_y;
-extern std::int16_t map_probe_sub_x;
-extern std::int16_t map_probe_sub_y;
-extern std::int32_t map_probe_cell_index;
-extern std::uint16_t map_probe_tile;
+// The probe's input point and its outputs, side by side in one block: a
+// caller that has the point as one word (x in the low half) writes the whole
+// block in three stores (map_probe_found_at). Every field keeps its own name.
+struct MapProbe {
+    std::int16_t x;  // in: pixels
+    std::int16_t y;
+    std::int16_t cell_x;  // out
+    std::int16_t cell_y;
+    std::int16_t sub_x;
+    std::int16_t sub_y;
+    std::int32_t cell_index;
+    std::uint16_t tile;
+};
+extern MapProbe map_probe_block;
+inline constexpr std::int16_t& map_probe_x = map_probe_block.x;
+inline constexpr std::int16_t& map_probe_y = map_probe_block.y;
+inline constexpr std::int16_t& map_probe_cell_x = map_probe_block.cell_x;
+inline constexpr std::int16_t& map_probe_cell_y = map_probe_block.cell_y;
+inline constexpr std::int16_t& map_probe_sub_x = map_probe_block.sub_x;
+inline constexpr std::int16_t& map_probe_sub_y = map_probe_block.sub_y;
+inline constexpr std::int32_t& map_probe_cell_index = map_probe_block.cell_index;
+inline constexpr std::uint16_t& map_probe_tile = map_probe_block.tile;
 
 // The probe's outputs for pixel (x, y) of the map, whose cell has the given
 // index and tile: the cell, the pixel within it, the index and the tile.
@@ -76,6 +93,22 @@ inline void map_probe_found(int x, int y, std::int32_t index, std::uint16_t tile
     map_probe_sub_y = static_cast<std::int16_t>(y & 15);
     map_probe_cell_index = index;
     map_probe_tile = tile;
+}
+
+// The probe made at the map pixel xy (x in the low half, y in the high, both
+// 0..32767), whose cell has the given index and tile: its input point and
+// every output, as map_probe leaves them.
+inline void map_probe_found_at(std::uint32_t xy, std::int32_t index, std::uint16_t tile) {
+    static_assert(offsetof(MapProbe, cell_x) == 4 && offsetof(MapProbe, sub_x) == 8 &&
+                      offsetof(MapProbe, cell_index) == 12 && std::endian::native == std::endian::little,
+                  "the probe block is written as two little-endian double words");
+    const std::uint32_t cells = (xy >> 4) & 0x0FFF0FFFu;
+    const std::uint64_t point = xy | std::uint64_t{cells} << 32;
+    const std::uint64_t within = (xy & 0x000F000Fu) | std::uint64_t{static_cast<std::uint32_t>(index)} << 32;
+    auto* const block = reinterpret_cast<unsigned char*>(&map_probe_block);
+    std::memcpy(block, &point, sizeof point);
+    std::memcpy(block + 8, &within, sizeof within);
+    map_probe_block.tile = tile;
 }
 
 // 0 when (map_probe_x, map_probe_y) lies outside the map; else fills the

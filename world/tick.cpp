@@ -163,7 +163,7 @@ int strike_penalty(std::int32_t intensity) {
 // unit_step_quiet can. quiet scores the way: +1 for a quiet tick, -2 for a
 // worked-out step handed to the handler. Returns the end of the array.
 template <bool Quiet, class PerUnit>
-UnitRecord* step_units(UnitRecord* self, std::uint8_t team, const UnitWalkPass& walk,
+UnitRecord* step_units(UnitRecord* self, std::uint8_t team, const UnitQuietPass& walk,
                        std::array<int, stats_classes>& counts, int& quiet, PerUnit& per_unit) {
     while (self->x != level_free_marker) {
         unit_current = self;
@@ -216,7 +216,7 @@ void step_team_units(std::size_t tt, PerUnit per_unit) {
         // Nothing in the pass changes whether the step is due, nor the map's
         // bounds.
         const bool quiet_way = sim_step_due && quiet_wait[tt] == 0;
-        const UnitWalkPass walk = unit_walk_pass();
+        const UnitQuietPass walk = unit_quiet_pass();
         const auto team = static_cast<std::uint8_t>(tt);
         int quiet = 0;
         if (quiet_way) {
