@@ -258,18 +258,20 @@ void game_tick_units() {
         stats_class_strike[tt].fill(0);
         unit_walk_marks_clear(t);
         unit_carry_flag[tt] = 0;
+        if (!striking || !penalty) {
+            step_team_units(tt, [](UnitRecord& self) { return unit_class_of(self) & 3; });
+            continue;
+        }
         step_team_units(tt, [&](UnitRecord& self) {
             const int k = unit_class_of(self) & 3;
-            if (striking && penalty) {
-                // The unit's own step may have used the query rectangle.
-                map_query_rect.x0 = weather_strike_left;
-                map_query_rect.y0 = weather_strike_top;
-                map_query_rect.x1 = weather_strike_right;
-                map_query_rect.y1 = weather_strike_bottom;
-                map_unit_in_rect(self);
-                if (map_query_hit && !(k == 3 && self.anim_step != 0))
-                    stats_class_strike[tt][static_cast<std::size_t>(k)] -= penalty;
-            }
+            // The unit's own step may have used the query rectangle.
+            map_query_rect.x0 = weather_strike_left;
+            map_query_rect.y0 = weather_strike_top;
+            map_query_rect.x1 = weather_strike_right;
+            map_query_rect.y1 = weather_strike_bottom;
+            map_unit_in_rect(self);
+            if (map_query_hit && !(k == 3 && self.anim_step != 0))
+                stats_class_strike[tt][static_cast<std::size_t>(k)] -= penalty;
             return k;
         });
     }
