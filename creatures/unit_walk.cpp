@@ -223,7 +223,7 @@ void move_on(int f, int s) {
     terrain_step_ok = 1;
     if (u->shift_steps != 0) {
         // at is the foot moved by the step: a shore cell, stepped onto.
-        const UnitWalkPlan p{at, unit_walk_detail::cell_index(map_row_offsets, at), tile, u->shift_steps};
+        const UnitWalkPlan p{at, unit_walk_detail::cell_index(map_row_offsets, at), tile, u->shift_steps, u->frame};
         unit_walk_write(*u, p);
         terrain_step_edge_turn(u, f);
         return;
