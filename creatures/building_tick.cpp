@@ -76,8 +76,11 @@ bool any_screen_open() {
 
 }  // namespace
 
-void building_output() {
-    Building* b = building_current;
+namespace {
+
+// The steps of a building's tick on the building itself; the tick inlines
+// them (building_current is b on entry to each, as for the named steps).
+[[gnu::always_inline]] inline void output_of(Building* b) {
     if (!b || b->type >= building_type_count) return;
     bool idle = game_alt_mode == 1 || b->damaged || b->inside[0] == 0;
     if (!idle && b->owner < 4 && screen_open_by(*b, b->owner) && b->inside[1] < building_type_decay[b->type])
@@ -113,8 +116,7 @@ void building_output() {
 #endif
 }
 
-void building_release_step() {
-    Building* b = building_current;
+[[gnu::always_inline]] inline void release_step_of(Building* b) {
     if (!b) return;
     if (++b->release_pacing <= 3) return;
     b->release_pacing = 0;
@@ -124,8 +126,7 @@ void building_release_step() {
     if (unit_new) b->release_class = static_cast<std::uint8_t>((building_released_class + 1) & 3);
 }
 
-void building_send_out() {
-    Building* b = building_current;
+[[gnu::always_inline]] inline void send_out_of(Building* b) {
     if (!b || b->attack_pressure <= 0 || b->send_mode != 1) return;
     while (b->attack_pressure > 0) {
         std::uint8_t k = 4;
@@ -166,6 +167,12 @@ void building_send_out() {
 #endif
 }
 
+}  // namespace
+
+void building_output() { output_of(building_current); }
+void building_release_step() { release_step_of(building_current); }
+void building_send_out() { send_out_of(building_current); }
+
 void building_tick() {
     building_just_removed = 0;
     Building* b = building_current;
@@ -190,16 +197,17 @@ void building_tick() {
         building_smoke(b);
         return;
     }
-    building_output();
+    output_of(b);
     building_current = b;
-    building_release_step();
+    release_step_of(b);
     building_current = b;
-    building_send_out();
+    send_out_of(b);
     building_current = b;
 }
 
-void building_health_tick() {
-    Building* b = building_current;
+namespace {
+
+[[gnu::always_inline]] inline void health_tick_of(Building* b) {
     if (!b || b->state != building_state_building || b->type >= building_type_count) return;
     const std::uint8_t type = b->type;
     if (level_settings.game_mode() == 6 && b->health >= 0)
@@ -245,8 +253,7 @@ void building_health_tick() {
     }
 }
 
-void building_event_timer() {
-    Building* b = building_current;
+[[gnu::always_inline]] inline void event_timer_of(Building* b) {
     if (!b || b->event_timer <= 0) return;
     if (--b->event_timer != 0) return;
     building_eject(b, b->total, 4);
@@ -254,6 +261,11 @@ void building_event_timer() {
     if (b->type < building_type_count) b->health = building_damaged_threshold[b->type];
     b->smoke = 10;
 }
+
+}  // namespace
+
+void building_health_tick() { health_tick_of(building_current); }
+void building_event_timer() { event_timer_of(building_current); }
 
 void building_turn_timers() {
     if (!building_array) return;
@@ -269,10 +281,10 @@ void building_turn_timers() {
         building_just_removed = 0;
         if (b->state == building_state_building && !open) {
             building_current = b;
-            building_health_tick();
+            health_tick_of(b);
             if (!building_just_removed) {
                 building_current = b;
-                building_event_timer();
+                event_timer_of(b);
             }
         }
         if (!building_just_removed) ++i;

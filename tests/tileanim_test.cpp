@@ -305,6 +305,8 @@ TEST_F(ViewPassFixture, EveryCellOfTheViewAnimatesAsTheRulesReadOneByOne) {
         {5, 0, 0, 44, 32, 0},                 // the whole map, a longer run than before
         {5, 16 * 40, 16 * 30, 40, 28, 0},     // cut by the map's right and bottom edges
         {5, -20, -40, 9, 5, 0},               // a view before the map starts at its first cell
+        {5, 2 * 16, 16, 15, 10, 0},           // runs of exactly sixteen cells
+        {5, 16, 0, 31, 12, 0},                // and of thirty-two
         {2, 7 * 16, 16, 30, 20, 0},
         {2, 7 * 16, 16, 30, 20, 6},           // waves in a storm
         {2, 7 * 16, 16, 30, 20, 5},           // water steps every 5 ticks: flickers on ticks of their own

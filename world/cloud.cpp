@@ -252,18 +252,28 @@ void sky_clouds_tick() {
     const unsigned unchecked = clouds_unchecked;
     int moved = 0;
     int i = 0;
-    for (; i < cloud_row_count && cloud_rows[i].x != cloud_free_marker; ++i) {
+    const unsigned work = unchecked | moving;
+    Cloud* const rows = cloud_rows;
+    if (work == 0) {
+        // No channel to check or move (most passes): the clouds are only counted.
+        for (; i < cloud_row_count && rows[i].x != cloud_free_marker; ++i) moved += rows[i].active != 0;
+    }
+    for (; i < cloud_row_count && rows[i].x != cloud_free_marker; ++i) {
         // An active cloud: checked if its channel is unchecked, and counted
         // and moved on unless it retired.
-        Cloud& c = cloud_rows[i];
+        Cloud& c = rows[i];
         if (!c.active) continue;
         const unsigned bit = channel_bit(c.channel);
+        if (!(work & bit)) {
+            ++moved;
+            continue;
+        }
         if ((unchecked & bit) && !keep_cloud_on_map(c, retire)) continue;
         ++moved;
         if (moving & bit) move_cloud(c, steps[c.channel]);
     }
     clouds_unchecked = moving;
-    if (i > 0) cloud_current = &cloud_rows[i - 1];  // the last record looked at, as the pass leaves it
+    if (i > 0) cloud_current = &rows[i - 1];  // the last record looked at, as the pass leaves it
     clouds_moved = static_cast<std::int16_t>(moved);
     if (clouds_moved < cloud_counts[cloud_density & 3] && ++cloud_spawn_delay >= 20) {
         cloud_spawn_delay = 0;

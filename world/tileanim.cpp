@@ -216,17 +216,14 @@ public:
         if (length <= length_ && std::memcmp(pattern_, tile_water_pattern, sizeof pattern_) == 0) return;
         std::memcpy(pattern_, tile_water_pattern, sizeof pattern_);
         length_ = std::max(length, length_);
-        codes_.resize(static_cast<std::size_t>(length_) * 10);
+        // Eight codes past the last run: the runs are written eight codes at a time.
+        codes_.resize(static_cast<std::size_t>(length_) * 10 + 8);
         for (int r = 0; r < 10; ++r) {
             std::uint16_t* out = codes_.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(length_);
-            // The row once, then the run so far copied after itself.
-            int done = std::min(length_, 10);
-            std::memcpy(out, pattern_[r], static_cast<std::size_t>(done) * sizeof *out);
-            while (done < length_) {
-                const int more = std::min(done, length_ - done);
-                std::memcpy(out + done, out, static_cast<std::size_t>(more) * sizeof *out);
-                done += more;
-            }
+            // The row once, then each eight codes from the ten before them
+            // (the last step's spill into the next run is written over by it).
+            std::memcpy(out, pattern_[r], static_cast<std::size_t>(std::min(length_, 10)) * sizeof *out);
+            for (int k = 10; k < length_; k += 8) std::memcpy(out + k, out + k - 10, 8 * sizeof *out);
         }
     }
 
@@ -390,12 +387,27 @@ POG_CELLS_AVX2_TARGET inline int next_water_frames_avx2(std::uint16_t* cells, in
 // The map's and the pattern's rows are looked up once: the stores to the
 // cells may write anywhere as far as the compiler knows.
 POG_CELLS_AVX2_TARGET void take_water_rows_avx2(int x0, int y0, int y1, int n) {
+    if (y0 >= y1) return;
     std::uint16_t* const cells = map_cells + x0;
-    const std::int32_t* const rows = map_row_offsets;
-    const std::uint16_t* const codes = water_runs.row(0) + x0 % 10;
+    const std::int32_t* row = map_row_offsets + y0;
+    const std::int32_t* const rows_end = map_row_offsets + y1;
     const std::ptrdiff_t pattern_row = water_runs.row(1) - water_runs.row(0);
-    for (int y = y0, r = y0 % 10; y < y1; ++y, r = r == 9 ? 0 : r + 1)
-        take_water_codes_avx2(cells + rows[y], codes + r * pattern_row, n);
+    const std::uint16_t* const codes_first = water_runs.row(0) + x0 % 10;
+    const std::uint16_t* const codes_last = codes_first + 9 * pattern_row;
+    const std::uint16_t* codes = codes_first + (y0 % 10) * pattern_row;
+    if (n < 16) {
+        for (; row != rows_end; ++row, codes = codes == codes_last ? codes_first : codes + pattern_row)
+            take_water_codes_run(cells + *row, codes, n);
+        return;
+    }
+    // Whole steps of sixteen up to the last sixteen cells, then those (as
+    // take_water_codes_avx2).
+    const int last = n - 16;
+    for (; row != rows_end; ++row, codes = codes == codes_last ? codes_first : codes + pattern_row) {
+        std::uint16_t* const p = cells + *row;
+        for (int i = 0; i < last; i += 16) take_water_codes16(p + i, codes + i);
+        take_water_codes16(p + last, codes + last);
+    }
 }
 POG_CELLS_AVX2_TARGET int next_water_rows_avx2(int x0, int y0, int y1, int n) {
     std::uint16_t* const cells = map_cells + x0;
@@ -719,7 +731,8 @@ void tile_animate_visible() {
             continue;
         }
         // Without water draws, a run of cells with no flickering or rising
-        // tile has nothing to change.
+        // tile has nothing to change: first the whole row, then its runs.
+        if (!has_flicker(row + x0, x1 - x0)) continue;
         for (int b = x0; b < x1; b += 16) {
             const int e = std::min(b + 16, x1);
             if (!has_flicker(row + b, e - b)) continue;
