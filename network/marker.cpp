@@ -342,8 +342,18 @@ namespace {
 
 void marker_update_all() {
     marker_pass_own = 1;
-    for (FeedbackMarker& m : feedback_markers)
+    // Most of the table stands free: four records a step, each state read
+    // when its record's turn comes (a handler may place a marker further on).
+    static_assert(marker_count % 4 == 0);
+    const auto step = [](FeedbackMarker& m) {
         if (m.state < marker_state_handlers.size()) marker_state_handlers[m.state](m);
+    };
+    for (FeedbackMarker* m = feedback_markers.begin(); m != feedback_markers.end(); m += 4) {
+        step(m[0]);
+        step(m[1]);
+        step(m[2]);
+        step(m[3]);
+    }
     marker_pass_own = 0;
     for (std::uint8_t p = 0; p < 4; ++p) {
         FeedbackMarker& m = marker_remote_pointers[p];

@@ -13,9 +13,18 @@ namespace {
 
 bool slot_free(const Thing& t) { return t.active == 0 || t.x == level_free_marker; }
 
-// The first free slot of [i, end), or end.
+// The first free slot of [i, end), or end. Four records a step: the search
+// mostly passes a run of live things.
 std::int32_t next_free(std::int32_t i, std::int32_t end) {
-    while (i < end && !slot_free(thing_pool[i])) ++i;
+    const Thing* const pool = thing_pool;
+    for (; i + 4 <= end; i += 4) {
+        const Thing* const t = pool + i;
+        if (slot_free(t[0])) return i;
+        if (slot_free(t[1])) return i + 1;
+        if (slot_free(t[2])) return i + 2;
+        if (slot_free(t[3])) return i + 3;
+    }
+    while (i < end && !slot_free(pool[i])) ++i;
     return i;
 }
 

@@ -143,8 +143,10 @@ std::uint32_t stats_value_c_cap(int player) {
     return scaled_cap(level_settings.value_c_cap(), n, level_settings.soldier_buildings());
 }
 
-void stats_clamp_energy(int player) {
-    if (!player_valid(player)) return;
+namespace {
+
+// The clamps below on a valid player.
+[[gnu::always_inline]] inline void clamp_energy(int player) {
     const auto p = static_cast<std::size_t>(player);
     std::int32_t& energy = stats_energy[p];
     if (clamp_common(player, energy)) clamp_to(energy, stats_energy_cap(player));
@@ -155,22 +157,47 @@ void stats_clamp_energy(int player) {
     }
 }
 
-void stats_clamp_value_b(int player) {
-    if (!player_valid(player)) return;
+[[gnu::always_inline]] inline void clamp_value_b(int player) {
     std::int32_t& v = stats_value_b[static_cast<std::size_t>(player)];
     if (clamp_common(player, v)) clamp_to(v, level_settings.value_b_cap());
 }
 
-void stats_clamp_value_c(int player) {
-    if (!player_valid(player)) return;
+[[gnu::always_inline]] inline void clamp_value_c(int player) {
     std::int32_t& v = stats_value_c[static_cast<std::size_t>(player)];
     if (!clamp_common(player, v)) return;
     clamp_to(v, level_settings.value_c_cap());
     clamp_to(v, stats_value_c_cap(player));
 }
 
-void stats_clamp_value_d(int player) {
-    if (!player_valid(player)) return;
+[[gnu::always_inline]] inline void clamp_value_d(int player) {
     std::int32_t& v = stats_value_d[static_cast<std::size_t>(player)];
     if (clamp_common(player, v)) clamp_to(v, level_settings.value_d_cap());
+}
+
+}  // namespace
+
+void stats_clamp_energy(int player) {
+    if (player_valid(player)) clamp_energy(player);
+}
+void stats_clamp_value_b(int player) {
+    if (player_valid(player)) clamp_value_b(player);
+}
+void stats_clamp_value_c(int player) {
+    if (player_valid(player)) clamp_value_c(player);
+}
+void stats_clamp_value_d(int player) {
+    if (player_valid(player)) clamp_value_d(player);
+}
+
+void stats_add_tick(int player) {
+    if (!player_valid(player)) return;
+    const auto p = static_cast<std::size_t>(player);
+    stats_energy[p] += 2 * stats_class_units[p][0];
+    clamp_energy(player);
+    stats_value_b[p] += stats_class_units[p][1] + stats_class_strike[p][1];
+    clamp_value_b(player);
+    stats_value_c[p] += stats_soldier_supply[p];
+    clamp_value_c(player);
+    stats_value_d[p] += stats_class_strike[p][3];
+    clamp_value_d(player);
 }

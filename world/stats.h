@@ -61,6 +61,8 @@ void stats_clamp_energy(int player);
 void stats_clamp_value_b(int player);
 void stats_clamp_value_c(int player);
 void stats_clamp_value_d(int player);
+// A tick's part of the four values: each takes its tick's tallies, then its clamp.
+void stats_add_tick(int player);
 
 // The energy cap of a player as it stands (the full cap scaled by the
 // player's undamaged buildings).

@@ -334,8 +334,8 @@ int tally_building(const Building& b) {
 
 void stats_tick_buildings() {
     for (PlayerStats& s : player_stats) {
-        s.damaged_buildings.fill(0);
-        for (auto& row : s.occupied) row.fill(0);
+        s.damaged_buildings = {};
+        s.occupied = {};
     }
     stats_soldier_supply.fill(0);
     stats_buildings_holding.fill(0);
@@ -355,14 +355,7 @@ void stats_tick_totals() {
     if (!sim_step_due) return;
     for (int t = 0; t < level_player_count && t < stats_players; ++t) {
         const auto tt = static_cast<std::size_t>(t);
-        stats_energy[tt] += 2 * stats_class_units[tt][0];
-        stats_clamp_energy(t);
-        stats_value_b[tt] += stats_class_units[tt][1] + stats_class_strike[tt][1];
-        stats_clamp_value_b(t);
-        stats_value_c[tt] += stats_soldier_supply[tt];
-        stats_clamp_value_c(t);
-        stats_value_d[tt] += stats_class_strike[tt][3];
-        stats_clamp_value_d(t);
+        stats_add_tick(t);
         player_stats[tt].buildings_holding_units = stats_buildings_holding[tt];
         if (game_debug_mode == 1) {
             stats_energy[tt] = static_cast<std::int32_t>(level_settings.energy_cap());
