@@ -113,17 +113,23 @@ std::uint32_t active_rows() {
     std::uint32_t bits = 0;
 #if defined(__SSE2__)
     static_assert(sizeof(LurePoint) == 16 && offsetof(LurePoint, active) == 13);
-    // Four rows at a time: their last four bytes (type, active, team,
-    // charges) side by side, then a bit per row whose active byte is not 0.
+    // Four rows: their last four bytes (type, active, team, charges) side by
+    // side, all but the active byte cleared.
     const auto* rows = reinterpret_cast<const __m128i*>(lure_points);
     const __m128i active_byte = _mm_set1_epi32(0xFF00);
-    for (int i = 0; i < lure_points_used; i += 4) {
+    const auto four = [rows, active_byte](int i) {
         const __m128i r01 = _mm_unpackhi_epi32(_mm_loadu_si128(rows + i), _mm_loadu_si128(rows + i + 1));
         const __m128i r23 = _mm_unpackhi_epi32(_mm_loadu_si128(rows + i + 2), _mm_loadu_si128(rows + i + 3));
-        const __m128i tails = _mm_unpackhi_epi64(r01, r23);
-        const __m128i idle = _mm_cmpeq_epi32(_mm_and_si128(tails, active_byte), _mm_setzero_si128());
-        bits |= static_cast<std::uint32_t>(~_mm_movemask_ps(_mm_castsi128_ps(idle)) & 0xF) << i;
-    }
+        return _mm_and_si128(_mm_unpackhi_epi64(r01, r23), active_byte);
+    };
+    // Sixteen rows: those words packed to a byte each, in row order (the
+    // packs saturate, so a byte is 0 only where the active byte is), then a
+    // bit per row whose byte is not 0.
+    const auto sixteen = [four](int i) {
+        const __m128i b = _mm_packs_epi16(_mm_packs_epi32(four(i), four(i + 4)), _mm_packs_epi32(four(i + 8), four(i + 12)));
+        return ~static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, _mm_setzero_si128()))) & 0xFFFFu;
+    };
+    bits = sixteen(0) | sixteen(16) << 16;
 #else
     for (int i = 0; i < lure_points_used; ++i)
         if (lure_points[i].active) bits |= 1u << i;
@@ -158,9 +164,10 @@ LurePoint* lure_best_for_unit(const UnitRecord& unit) {
 
 void lure_validate_all() {
     if (!lure_points) return;
-    for (int i = 0; i < lure_points_used; ++i) {
-        LurePoint& l = lure_points[i];
-        if (!l.active || l.type != 1) continue;
+    // Validating a row changes no other row: the active ones are known before.
+    for (std::uint32_t rows = active_rows(); rows != 0; rows &= rows - 1) {
+        LurePoint& l = lure_points[std::countr_zero(rows)];
+        if (l.type != 1) continue;
         bool found = false;
         for (std::uint32_t k = 0; thing_pool && k < thing_capacity && thing_pool[k].x != level_free_marker; ++k) {
             const Thing& t = thing_pool[k];

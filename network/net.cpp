@@ -68,10 +68,11 @@ void net_tables_free() {
 
 int net_build_message(std::uint32_t turn, std::uint32_t sender, std::uint32_t type, const void* payload,
                       std::size_t length) {
-    static ByteWriter w;  // kept from message to message: no allocation per message
-    w.clear();
-    net_header_write(w, NetHeader{turn, sender, type, net_key});
-    std::memcpy(net_send_buffer.data(), w.data().data(), net_header_size);
+    // The header as net_header_write lays it out: four little-endian words.
+    static_assert(net_header_size == 16 && net_message_max >= net_header_size);
+    const std::uint32_t words[4] = {turn, sender, type, net_key};
+    for (std::size_t k = 0; k < 4; ++k)
+        for (std::size_t b = 0; b < 4; ++b) net_send_buffer[4 * k + b] = static_cast<std::uint8_t>(words[k] >> (8 * b));
     net_send_size = static_cast<std::uint16_t>(net_header_size);
     if (net_header_size + length > net_message_max) return 0;
     if (length) std::memcpy(net_send_buffer.data() + net_header_size, payload, length);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "creatures/lure.h"
 #include "support/unit_world.h"
 #include "things/thing_spawn.h"
@@ -87,6 +89,31 @@ TEST_F(Lures, ValidationDropsBaitLuresWhoseThingIsGone) {
     EXPECT_EQ(kept->active, 1);
     EXPECT_EQ(gone->active, 0);
     EXPECT_EQ(other->active, 1);
+}
+
+// Every row is found by its active byte alone, whatever that byte holds,
+// among rows that differ from it only there (one of them taken for active
+// would win the tie as the lower row).
+TEST_F(Lures, AnActiveRowIsFoundWhereverItStandsAmongIdleOnes) {
+    UnitRecord& u = walker(0, 200, 100, 0);
+    LurePoint* made = lure_add(1, 300, 100, 4, 1);
+    ASSERT_NE(made, nullptr);
+    const LurePoint bait = *made;
+    LurePoint idle = bait;
+    idle.active = 0;
+    for (int k = 0; k < lure_points_used; ++k)
+        for (const std::uint8_t active : {std::uint8_t{1}, std::uint8_t{0x80}, std::uint8_t{0xFF}}) {
+            SCOPED_TRACE(k * 1000 + active);
+            for (int i = 0; i < lure_points_used; ++i) lure_points[i] = idle;
+            lure_points[k] = bait;
+            lure_points[k].active = active;
+            EXPECT_EQ(lure_best_for_unit(u), &lure_points[k]);
+            // With no bait thing on the map the row is dropped, and only it.
+            lure_validate_all();
+            EXPECT_EQ(lure_points[k].active, 0);
+            for (int i = 0; i < lure_points_used; ++i)
+                EXPECT_EQ(std::memcmp(&lure_points[i], i == k ? &lure_points[k] : &idle, sizeof idle), 0) << i;
+        }
 }
 
 }  // namespace
