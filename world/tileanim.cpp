@@ -333,14 +333,6 @@ POG_CELLS_AVX2_TARGET inline void take_water_codes16(std::uint16_t* cells, const
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(cells), _mm256_blendv_epi8(c, cells_at(codes), cells_within(c, 340, 19)));
 }
 
-POG_CELLS_AVX2_TARGET inline void take_water_codes_avx2(std::uint16_t* __restrict cells,
-                                                 const std::uint16_t* __restrict codes, int n) {
-    if (n < 16) return take_water_codes_run(cells, codes, n);
-    int i = 0;
-    for (; i + 16 <= n; i += 16) take_water_codes16(cells + i, codes + i);
-    if (i < n) take_water_codes16(cells + n - 16, codes + n - 16);
-}
-
 POG_CELLS_AVX2_TARGET inline bool has_flicker_or_rise16(const std::uint16_t* cells) {
     const __m256i c = cells_at(cells);
     const __m256i hit = _mm256_or_si256(_mm256_or_si256(cells_within(c, 117, 2), cells_within(c, 1274, 1)),
@@ -400,8 +392,8 @@ POG_CELLS_AVX2_TARGET void take_water_rows_avx2(int x0, int y0, int y1, int n) {
             take_water_codes_run(cells + *row, codes, n);
         return;
     }
-    // Whole steps of sixteen up to the last sixteen cells, then those (as
-    // take_water_codes_avx2).
+    // Whole steps of sixteen up to the last sixteen cells, then those (a
+    // water cell taken twice keeps its code).
     const int last = n - 16;
     for (; row != rows_end; ++row, codes = codes == codes_last ? codes_first : codes + pattern_row) {
         std::uint16_t* const p = cells + *row;
