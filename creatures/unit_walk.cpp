@@ -208,6 +208,15 @@ void move_on(int f, int s) {
     step_onto(f, unit_step_dx[static_cast<std::size_t>(f)][u->frame & 7], tile);
 }
 
+// The shore step of shore_step_on (below) when the shift is due: the probe
+// from the unit's foot, and the frame. Out of line, so that the step that
+// needs no second probe saves no registers.
+[[gnu::noinline]] void shore_step_shifted(UnitRecord* u, int f) {
+    terrain_step_ahead(u, f);
+    u->counter = 0;
+    u->frame = static_cast<std::uint8_t>((u->frame + 1) & 7);
+}
+
 // A walker's step (u = unit_current, gait walking, walking frame, within the
 // band of UnitWalkBounds) in facing f probing the point at onto the shore cell
 // tile when the cell lets it on (terrain_shore_lets_on), the shift count
@@ -221,16 +230,14 @@ void move_on(int f, int s) {
     terrain_step_sub_x = static_cast<std::int16_t>(at & 15);
     terrain_step_sub_y = static_cast<std::int16_t>((at >> 16) & 15);
     terrain_step_ok = 1;
-    if (u->shift_steps != 0) {
+    if (u->shift_steps != 0) [[likely]] {
         // at is the foot moved by the step: a shore cell, stepped onto.
-        const UnitWalkPlan p{at, unit_walk_detail::cell_index(map_row_offsets, at), tile, u->shift_steps, u->frame};
+        const UnitWalkPlan p{at, unit_walk_detail::cell_index(map_row_offsets, at), tile, u->shift_steps};
         unit_walk_write(*u, p);
         terrain_step_edge_turn(u, f);
         return;
     }
-    terrain_step_ahead(u, f);
-    u->counter = 0;
-    u->frame = static_cast<std::uint8_t>((u->frame + 1) & 7);
+    shore_step_shifted(u, f);
 }
 
 // The same walker's step onto any other tile with a step of its own, the

@@ -101,14 +101,13 @@ inline bool unit_walk_corner_in_band(unsigned span_x, unsigned span_y, std::uint
 }
 
 // A walker's step onto open ground worked out: the point it probes (its foot
-// after the move, x in the low half), the cell's index and tile there, the
-// shift count after the step and the walking frame it steps from.
+// after the move, x in the low half), the cell's index and tile there, and
+// the shift count after the step.
 struct UnitWalkPlan {
     std::uint32_t at;
     std::int32_t index;
     std::uint16_t tile;
     std::uint8_t shift_steps;
-    std::uint8_t frame;
 };
 
 // The step of u (its corner's word xy) in facing f when it is a walker's
@@ -139,7 +138,6 @@ template <class InBand>
     }
     if (!in_band(corner)) [[unlikely]]
         return false;
-    p.frame = static_cast<std::uint8_t>(frame);
     p.at = corner + walk_probes[static_cast<unsigned>(f) * 8 + frame];
     p.index = cell_index(rows, p.at);
     p.tile = cells[p.index];
@@ -183,7 +181,7 @@ static_assert(std::endian::native == std::endian::little &&
     map_probe_found_at(p.at, p.index, p.tile);
     const std::uint32_t xy = p.at - unit_walk_detail::foot_word;
     std::memcpy(reinterpret_cast<unsigned char*>(&u) + offsetof(UnitRecord, x), &xy, sizeof xy);
-    u.frame = static_cast<std::uint8_t>((p.frame + 1) & 7);
+    u.frame = static_cast<std::uint8_t>((u.frame + 1) & 7);
     u.counter = 0;
 }
 
