@@ -67,8 +67,16 @@ inline bool unit_soldier_walks_only(const UnitRecord& u, const UnitQuietPass& pa
     if (((xy + 3) & 15) <= 2) [[unlikely]] {
         if (unit_walk_levelling_foot(u) && !unit_walk_levelling_passes(u, w.bounds)) return 0;
     }
+    // A scientist counts its research, a soldier its animation step and
+    // cooldown (the walk reads neither).
+    const auto count = [&u, s] {
+        if (s >= 2) {
+            u.anim_step = static_cast<std::int16_t>(u.anim_step + 1);
+            if (s == 2 && u.cooldown > 0) u.cooldown = static_cast<std::int16_t>(u.cooldown - 1);
+        }
+    };
     UnitWalkPlan p;
-    const UnitWalkQuiet walked = unit_walk_quiet(u, xy, w, p);
+    const UnitWalkQuiet walked = unit_walk_quiet(u, xy, w, p, count);
     if (walked != UnitWalkQuiet::done) [[unlikely]] {
         if (walked == UnitWalkQuiet::no) return 0;
         // A shore step or a turn at water leaves the class nothing more to
@@ -77,12 +85,7 @@ inline bool unit_soldier_walks_only(const UnitRecord& u, const UnitQuietPass& pa
             unit_step_class(u, s);
             return 2;
         }
-    }
-    // A scientist counts its research, a soldier its animation step and
-    // cooldown (the walk reads neither).
-    if (s >= 2) {
-        u.anim_step = static_cast<std::int16_t>(u.anim_step + 1);
-        if (s == 2 && u.cooldown > 0) u.cooldown = static_cast<std::int16_t>(u.cooldown - 1);
+        count();
     }
     unit_dying = 0;
     // The index's step as unit_step_inline begins and ends it. A unit that

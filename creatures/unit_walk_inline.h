@@ -219,9 +219,10 @@ enum class UnitWalkQuiet : std::uint8_t {
 // walk onto quiet ground within the band, or an idling step (its walk run
 // out, fewer than 8 idle steps, on the band with ground, shore or water under
 // its foot, and this tick leaves an idling unit alone). Nothing is written
-// but for a tick done.
+// but for a tick done; then() runs just before its writes.
+template <class Then>
 [[gnu::always_inline]] inline UnitWalkQuiet unit_walk_quiet(UnitRecord& u, std::uint32_t xy, UnitWalkPass w,
-                                                            UnitWalkPlan& p) {
+                                                            UnitWalkPlan& p, Then then) {
     const auto left = static_cast<std::int16_t>(u.walk_countdown - 1);
     if (left > 0) [[likely]] {
         const unsigned span_x = w.bounds.span_x, span_y = w.bounds.span_y;
@@ -232,6 +233,7 @@ enum class UnitWalkQuiet : std::uint8_t {
             return UnitWalkQuiet::no;
         if (!unit_walk_quiet_ground(p.tile)) [[unlikely]]
             return UnitWalkQuiet::planned;
+        then();
         u.walk_countdown = left;
         unit_walk_write(u, p);
         return UnitWalkQuiet::done;
@@ -249,6 +251,7 @@ enum class UnitWalkQuiet : std::uint8_t {
     if ((tile > 179 && static_cast<std::uint16_t>(tile - tile_water_first) > tile_water_last - tile_water_first) ||
         unit_walk_resting_window(w.tick))
         return UnitWalkQuiet::no;
+    then();
     u.walk_countdown = left;
     u.counter = static_cast<std::int16_t>(u.counter + 1);
     u.frame = unit_idle_frames[(u.counter % 16) <= 7 ? 0 : 1];
