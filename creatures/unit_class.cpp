@@ -242,10 +242,9 @@ namespace {
 
 // The shot along the line of fire, paid for from value C.
 [[gnu::noinline]] void soldier_shoot(UnitRecord* u) {
-    // Only an enemy within 48 on its major axis and 6 on the other (so 54 in
-    // all) is shot at.
-    bool beyond = false;
-    UnitRecord* target = map_pick_near_enemy(*u, 54, &beyond);
+    // Only an enemy 8..48 away on its major axis and at most 6 on the other
+    // is shot at.
+    UnitRecord* target = map_pick_near_enemy_in_line(*u, 8, 48, 6);
     if (!target) {
         unit_walk_step();
         return;

@@ -566,6 +566,26 @@ UnitRecord* scan_melee(const UnitRecord& unit, int start) {
     return nullptr;
 }
 
+// A unit the nearest-enemy search may answer with, standing in the line of
+// unit_index_enemy_in_line from (ux, uy).
+inline bool in_line(const UnitRecord& v, int ux, int uy, int near, int far, int side) {
+    if (v.state > 3 && v.state != 10) return false;
+    const int ax = std::abs(v.x - ux), ay = std::abs(v.y - uy);
+    const int major = std::max(ax, ay), minor = std::min(ax, ay);
+    return major >= near && major <= far && minor <= side;
+}
+
+int scan_in_line(const UnitRecord& unit, int near, int far, int side) {
+    const int n = players();
+    for (int t = 0; t < n; ++t) {
+        if (t == unit.team) continue;
+        const UnitRecord* units = unit_arrays[static_cast<std::size_t>(t)];
+        for (int i = 0; units && i <= unit_capacity && units[i].x != level_free_marker; ++i)
+            if (in_line(units[i], unit.x, unit.y, near, far, side)) return 1;
+    }
+    return 0;
+}
+
 // A unit the puncher's blow reaches: 5..13 pixels aside, less than 4 up or
 // down, able to be punched; the puncher itself is none.
 bool punch_reaches(const UnitRecord& puncher, const UnitRecord& v) {
@@ -808,27 +828,32 @@ bool index_pick(const UnitRecord& unit, int start, UnitRecord** out, int within,
 }
 
 // The occupied cells of a box at most a cell wide and high (pixels,
-// inclusive, so on at most two columns and two rows of cells): how many.
-[[gnu::always_inline]] inline int box_cells(int x0, int y0, int x1, int y1, std::array<std::size_t, 4>& cells) {
-    if (x1 < 0 || y1 < 0) return 0;
+// inclusive, so on at most two columns and two rows of cells): the box's
+// first cell, and bit k set when cell(k) is occupied (bits 0 and 1 the first
+// cell and the one beside it, 2 and 3 the same a row down).
+struct SmallBox {
+    std::size_t first = 0;
+    unsigned bits = 0;
+    std::size_t cell(unsigned k) const { return first + (k & 1u) + (k >> 1) * static_cast<std::size_t>(grid_w); }
+};
+
+[[gnu::always_inline]] inline SmallBox small_box(int x0, int y0, int x1, int y1) {
+    if (x1 < 0 || y1 < 0) return {};
     const int cx0 = std::max(0, x0 >> cell_shift), cy0 = std::max(0, y0 >> cell_shift);
     const int cx1 = std::min(grid_w - 1, x1 >> cell_shift), cy1 = std::min(grid_h - 1, y1 >> cell_shift);
-    if (cx0 > cx1 || cy0 > cy1) return 0;
-    // The box's first cell and the one beside it (when the box reaches into
-    // it), and the same a row down; each kept when occupied.
+    if (cx0 > cx1 || cy0 > cy1) return {};
     const auto c = static_cast<std::size_t>(cy0 * grid_w + cx0);
     const int columns = 1 + (cx1 > cx0);
-    const unsigned top = static_cast<unsigned>(occupied_run(c, columns));
-    const unsigned bottom = cy1 > cy0 ? static_cast<unsigned>(occupied_run(c + static_cast<std::size_t>(grid_w), columns)) : 0u;
+    auto bits = static_cast<unsigned>(occupied_run(c, columns));
+    if (cy1 > cy0) bits |= static_cast<unsigned>(occupied_run(c + static_cast<std::size_t>(grid_w), columns)) << 2;
+    return {c, bits};
+}
+
+// The same box's occupied cells in that order: how many.
+[[gnu::always_inline]] inline int box_cells(int x0, int y0, int x1, int y1, std::array<std::size_t, 4>& cells) {
+    const SmallBox box = small_box(x0, y0, x1, y1);
     int n = 0;
-    cells[0] = c;
-    n += top & 1u;
-    cells[static_cast<std::size_t>(n)] = c + 1;
-    n += top >> 1;
-    cells[static_cast<std::size_t>(n)] = c + static_cast<std::size_t>(grid_w);
-    n += bottom & 1u;
-    cells[static_cast<std::size_t>(n)] = c + static_cast<std::size_t>(grid_w) + 1;
-    n += bottom >> 1;
+    for (unsigned k = box.bits; k; k &= k - 1) cells[static_cast<std::size_t>(n++)] = box.cell(static_cast<unsigned>(__builtin_ctz(k)));
     return n;
 }
 
@@ -876,15 +901,15 @@ constexpr auto spread_teams = [] {
 }();
 
 // The lowest key, rank(t) << 16 | slot, of the units of the teams in the mask
-// listed in the cells, below slot_end, for which pass(unit) holds; -1 when
+// listed in the box's cells, below slot_end, for which pass(unit) holds; -1 when
 // none. One walk of each cell's lists, team by team.
 template <class Rank, class F>
-int lowest_key(const std::array<std::size_t, 4>& cells, int n, unsigned teams, Rank&& rank, F&& pass, int slot_end) {
+int lowest_key(const SmallBox& box, unsigned teams, Rank&& rank, F&& pass, int slot_end) {
     int lowest = 0x7FFFFFFF;
     // Team t's bit in listed().
     const unsigned spread = spread_teams[teams & 15u];
-    for (int k = 0; k < n; ++k) {
-        const CellHeads& h = heads[cells[static_cast<std::size_t>(k)]];
+    for (unsigned k = box.bits; k; k &= k - 1) {
+        const CellHeads& h = heads[box.cell(static_cast<unsigned>(__builtin_ctz(k)))];
         for (unsigned m = listed(h) & spread; m; m &= m - 1) {
             const auto t = static_cast<std::size_t>(__builtin_ctz(m) >> 1);
             std::int16_t i = h[t];
@@ -953,11 +978,10 @@ bool index_melee(const UnitRecord& unit, int start, UnitRecord** out) {
         // Every team on the grid: the answer is the lowest team rank in the
         // scan's order, then the lowest slot, of the units in reach.
         const int ux = unit.x, uy = unit.y;
-        std::array<std::size_t, 4> cells;
-        const int count = box_cells(ux - 13, uy - 3, ux + 13, uy + 3, cells);
-        if (!count) return true;
+        const SmallBox box = small_box(ux - 13, uy - 3, ux + 13, uy + 3);
+        if (!box.bits) return true;
         const int key = lowest_key(
-            cells, count, teams_but(n, unit.team), [&](int t) { return t >= start ? t - start : t - start + n; },
+            box, teams_but(n, unit.team), [&](int t) { return t >= start ? t - start : t - start + n; },
             [&](const UnitRecord& v) { return melee_reaches(v, ux, uy); }, unit_capacity);
         if (key >= 0) {
             const int t = start + (key >> 16);
@@ -989,20 +1013,53 @@ bool index_melee(const UnitRecord& unit, int start, UnitRecord** out) {
     return true;
 }
 
+int index_in_line(const UnitRecord& unit, int near, int far, int side) {
+    // (A unit off the grid may stand in the line too.)
+    if (any_off_grid()) return -1;
+    const int ux = unit.x, uy = unit.y;
+    // The line lies in the box of the cells within far, its arm across in
+    // the rows within side, its arm up and down in the columns within side.
+    if (ux + far < 0 || uy + far < 0) return 0;
+    const int bx0 = std::max(0, (ux - far) >> cell_shift), bx1 = std::min(grid_w - 1, (ux + far) >> cell_shift);
+    const int by0 = std::max(0, (uy - far) >> cell_shift), by1 = std::min(grid_h - 1, (uy + far) >> cell_shift);
+    if (bx0 > bx1) return 0;
+    const int columns = bx1 - bx0 + 1;
+    if (columns >= 64) return -1;
+    const int across0 = (uy - side) >> cell_shift, across1 = (uy + side) >> cell_shift;
+    const int up0 = std::max(bx0, (ux - side) >> cell_shift), up1 = std::min(bx1, (ux + side) >> cell_shift);
+    const std::uint64_t up = up0 <= up1 ? (~std::uint64_t{0} >> (63 - (up1 - up0))) << (up0 - bx0) : 0;
+    const unsigned spread = spread_teams[teams_but(players(), unit.team) & 15u];
+    auto row = static_cast<std::size_t>(by0 * grid_w + bx0);
+    for (int cy = by0; cy <= by1; ++cy, row += static_cast<std::size_t>(grid_w)) {
+        std::uint64_t bits = occupied_run(row, columns);
+        if (cy < across0 || cy > across1) bits &= up;
+        for (; bits; bits &= bits - 1) {
+            const CellHeads& h = heads[row + static_cast<std::size_t>(__builtin_ctzll(bits))];
+            for (unsigned m = listed(h) & spread; m; m &= m - 1) {
+                const auto t = static_cast<std::size_t>(__builtin_ctz(m) >> 1);
+                const std::int16_t* next = team_cells[t].next.data();
+                const UnitRecord* units = unit_arrays[t];
+                for (std::int16_t i = h[t]; i != none; i = next[i])
+                    if (in_line(units[i], ux, uy, near, far, side)) return 1;
+            }
+        }
+    }
+    return 0;
+}
+
 int index_shot(int px, int py, UnitRecord** out, int max) {
     const int n = players();
     for (int t = 0; t < n; ++t)
         if (team_cells[static_cast<std::size_t>(t)].off_grid_count > 0) return -1;
     // Every unit that can be hit stands in px - 14 .. px - 3, py - 14 ..
     // py - 3: keyed by team and slot, kept in order.
-    std::array<std::size_t, 4> cells;
-    const int cell_count = box_cells(px - 14, py - 14, px - 3, py - 3, cells);
+    const SmallBox box = small_box(px - 14, py - 14, px - 3, py - 3);
     std::array<int, 64> hits;
     const int most = std::min(max, static_cast<int>(hits.size()));
     const unsigned teams = spread_teams[(1u << n) - 1];
     int count = 0;
-    for (int k = 0; k < cell_count; ++k) {
-        const CellHeads& h = heads[cells[static_cast<std::size_t>(k)]];
+    for (unsigned k = box.bits; k; k &= k - 1) {
+        const CellHeads& h = heads[box.cell(static_cast<unsigned>(__builtin_ctz(k)))];
         for (unsigned m = listed(h) & teams; m; m &= m - 1) {
             const auto t = static_cast<std::size_t>(__builtin_ctz(m) >> 1);
             const std::int16_t* next = team_cells[t].next.data();
@@ -1070,18 +1127,19 @@ bool index_at_point(int px, int py, int team, UnitRecord** out) {
     *out = nullptr;
     // Every unit whose box holds the point stands in px - 16 .. px,
     // py - 16 .. py: at most two columns and two rows of cells.
-    std::array<std::size_t, 4> cells;
-    const int count = box_cells(px - 16, py - 16, px, py, cells);
     if (!any_off_grid()) {
         // Every team on the grid: the lowest team, then the lowest slot.
-        if (!count) return true;
+        const SmallBox box = small_box(px - 16, py - 16, px, py);
+        if (!box.bits) return true;
         const unsigned teams = team == 4 ? (1u << n) - 1 : team < n ? 1u << team : 0u;
         const int key = lowest_key(
-            cells, count, teams, [](int t) { return t; }, [&](const UnitRecord& v) { return holds_point(v, px, py); },
+            box, teams, [](int t) { return t; }, [&](const UnitRecord& v) { return holds_point(v, px, py); },
             unit_capacity + 1);
         if (key >= 0) *out = &unit_arrays[static_cast<std::size_t>(key >> 16)][key & 0xFFFF];
         return true;
     }
+    std::array<std::size_t, 4> cells;
+    const int count = box_cells(px - 16, py - 16, px, py, cells);
     for (int t = 0; t < n; ++t) {
         if (team != 4 && team != t) continue;
         if (team_cells[static_cast<std::size_t>(t)].off_grid_count > 0) return false;
@@ -1350,6 +1408,14 @@ bool unit_index_punch_target(const UnitRecord& puncher, int start, UnitRecord** 
     if (!index_punch(puncher, start, out)) return false;
     *out = checked(*out, [&] { return scan_punch(puncher, start); });
     return true;
+}
+
+int unit_index_enemy_in_line(const UnitRecord& unit, int near, int far, int side) {
+    if (!active || !unit_index_enabled || players() <= 0) return -1;
+    sync();
+    const int found = index_in_line(unit, near, far, side);
+    if (found < 0) return -1;
+    return checked(found, [&] { return scan_in_line(unit, near, far, side); });
 }
 
 bool unit_index_melee_target(const UnitRecord& unit, int start, UnitRecord** out) {

@@ -121,6 +121,12 @@ bool unit_index_pick_enemy(const UnitRecord& unit, int start, UnitRecord** out);
 // within (|dx| + |dy|) from unit: *out is null and *beyond set when the answer
 // stands farther (the search stops sooner).
 bool unit_index_pick_enemy_within(const UnitRecord& unit, int start, int within, UnitRecord** out, bool* beyond);
+// Whether a unit of a team other than unit's own (teams below the players)
+// in a class state (0..3) or in state 10, the units the nearest-enemy search
+// may answer with, stands in a line from unit: the larger of |dx| and |dy|
+// in near..far and the smaller at most side (side below near). 1 yes, 0 no,
+// -1 when the index cannot answer.
+int unit_index_enemy_in_line(const UnitRecord& unit, int near, int far, int side);
 // The first unit in the scan order of the melee search (teams from start,
 // unit's own left out; slots below the capacity) standing 5..13 pixels to
 // either side and less than 4 above or below, in a class state. False when

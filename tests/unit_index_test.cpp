@@ -139,6 +139,9 @@ void ask_around(int x, int y) {
                 bool beyond = false;
                 unit_index_pick_enemy_within(q, d % 4, within, &out, &beyond);
             }
+            // Lines of fire: the shot's, and a narrower, shorter one.
+            unit_index_enemy_in_line(q, 8, 48, 6);
+            unit_index_enemy_in_line(q, 3, 20, 1);
             // (With room for all the shot's candidates, and for two only:
             // more than fit make the index leave the answer to the scan.)
             std::array<UnitRecord*, 32> near{};
@@ -214,6 +217,29 @@ TEST_F(UnitIndex, AnswersAsTheScansOnRandomWorldsAndFollowsEveryChange) {
                     EXPECT_TRUE(far && !near[0].first) << "seed " << seed << " question " << q << " within " << within;
                 else
                     EXPECT_EQ(near[0].first, scanned) << "seed " << seed << " question " << q << " within " << within;
+            }
+            // A shooter's search: when the nearest enemy stands in its line of
+            // fire (8..48 on its major axis, at most 6 on the other), the
+            // same enemy; else null or one outside the line. The same draw.
+            {
+                std::vector<UnitRecord*> aimed;
+                compare_with_scan(w, seed * 13 + static_cast<std::uint32_t>(q),
+                                  [&] { aimed.push_back(map_pick_near_enemy_in_line(*u, 8, 48, 6)); });
+                ASSERT_EQ(aimed.size(), 2u);
+                const auto in_line = [&](const UnitRecord* v) {
+                    if (!v) return false;
+                    map_dir_from_x = u->x;
+                    map_dir_from_y = u->y;
+                    map_dir_to_x = v->x;
+                    map_dir_to_y = v->y;
+                    map_direction_between();
+                    const int major = std::abs(map_dir_major_delta), minor = std::abs(map_dir_minor_delta);
+                    return major >= 8 && major <= 48 && minor <= 6;
+                };
+                if (in_line(aimed[1]))
+                    EXPECT_EQ(aimed[0], aimed[1]) << "seed " << seed << " question " << q;
+                else
+                    EXPECT_FALSE(in_line(aimed[0])) << "seed " << seed << " question " << q;
             }
             // The melee search of a soldier: the victim stops, the soldier punches.
             u->state = 2;

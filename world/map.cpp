@@ -466,6 +466,38 @@ UnitRecord* map_pick_near_enemy(const UnitRecord& unit, int within, bool* beyond
     return pick_enemy_by_scan(unit, 4, s, players);
 }
 
+namespace {
+
+// Whether the line is looked at before the search: kept while it spares the
+// search for about half the callers or more (it costs about half a search);
+// else left out for the next line_rest callers, then tried again. (Either way
+// the answer is the same.)
+constexpr int line_rest = 256;
+int line_score = 0, line_resting = 0;
+
+}  // namespace
+
+UnitRecord* map_pick_near_enemy_in_line(const UnitRecord& unit, int near, int far, int side) {
+    if (line_resting > 0) {
+        --line_resting;
+    } else {
+        const int in_line = unit_index_enemy_in_line(unit, near, far, side);
+        if (in_line == 0) {
+            if (line_score < 8) ++line_score;
+            // Whichever unit the search would answer with stands outside the
+            // line.
+            if (level_player_count > 0) (void)sim_rand();
+            return nullptr;
+        }
+        if (--line_score < -4) {
+            line_score = 0;
+            line_resting = line_rest;
+        }
+    }
+    bool beyond = false;
+    return map_pick_near_enemy(unit, far + side, &beyond);
+}
+
 UnitRecord* map_nearest_unit_with_role(std::uint8_t state, std::uint8_t team, std::int16_t x, std::int16_t y) {
     UnitRecord* best = nullptr;
     int best_distance = 0;

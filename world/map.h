@@ -264,6 +264,11 @@ UnitRecord* map_pick_random_enemy(const UnitRecord& unit, std::uint8_t team);
 // come back as null with *beyond set (null with *beyond clear: none at all).
 // The same draw.
 UnitRecord* map_pick_near_enemy(const UnitRecord& unit, int within, bool* beyond);
+// map_pick_near_enemy(unit, far + side, ...) for a caller that acts on the
+// enemy only when it stands in a line from unit: the larger of |dx| and |dy|
+// in near..far, the smaller at most side (side below near). Null, after the
+// same draw, when no unit that could be the answer stands in the line.
+UnitRecord* map_pick_near_enemy_in_line(const UnitRecord& unit, int near, int far, int side);
 // The team's unit nearest (x, y) in the state given, or stranded with the
 // class given; with x = y = -1 the first such unit. Null when none.
 UnitRecord* map_nearest_unit_with_role(std::uint8_t state, std::uint8_t team, std::int16_t x, std::int16_t y);
