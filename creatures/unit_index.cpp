@@ -59,6 +59,15 @@ bool held = false;
 bool resync = false;
 int grid_w = 1, grid_h = 1;
 std::array<TeamCells, unit_team_count> team_cells;
+// The teams listing units off the grid (bit t: team t's off_grid_count is
+// not 0).
+unsigned off_grid_teams = 0;
+// A team's count of units off the grid changes by d.
+inline void count_off_grid(TeamCells& tc, int d) {
+    tc.off_grid_count += d;
+    const unsigned bit = 1u << (&tc - team_cells.data());
+    off_grid_teams = tc.off_grid_count ? off_grid_teams | bit : off_grid_teams & ~bit;
+}
 // Per cell: every team's first slot listed there (none: no unit of the
 // team), side by side so that one look finds a cell's units of every team.
 using CellHeads = std::array<std::int16_t, unit_team_count>;
@@ -145,7 +154,7 @@ inline std::uint32_t place_of(const UnitRecord& u) { return unit_index_place(u);
 void unlink(TeamCells& tc, int i) {
     const std::int32_t c = tc.cell[static_cast<std::size_t>(i)];
     if (c == off_grid) {
-        --tc.off_grid_count;
+        count_off_grid(tc, -1);
     } else if (c >= 0) {
         const std::int16_t n = tc.next[static_cast<std::size_t>(i)], p = tc.prev[static_cast<std::size_t>(i)];
         if (p != none) {
@@ -164,7 +173,7 @@ void link(TeamCells& tc, int i, std::int32_t c, std::uint32_t place) {
     tc.cell[static_cast<std::size_t>(i)] = c;
     tc.place[static_cast<std::size_t>(i)] = place;
     if (c == off_grid) {
-        ++tc.off_grid_count;
+        count_off_grid(tc, 1);
         return;
     }
     occupied_bits[static_cast<std::size_t>(c) >> 6] |= std::uint64_t{1} << (c & 63);
@@ -199,7 +208,7 @@ void build(int t) {
         std::fill(tc.cell.begin(), tc.cell.end(), no_cell);
     }
     tc.length = 0;
-    tc.off_grid_count = 0;
+    count_off_grid(tc, -tc.off_grid_count);
     tc.dirty = false;
     const UnitRecord* units = t < players() ? unit_arrays[static_cast<std::size_t>(t)] : nullptr;
     tc.array = units;
@@ -244,7 +253,7 @@ inline void relink(TeamCells& tc, std::size_t t, int i, const UnitRecord& u) {
     std::int16_t* const next = tc.next.data();
     std::int16_t* const prev = tc.prev.data();
     if (from == off_grid) {
-        --tc.off_grid_count;
+        count_off_grid(tc, -1);
     } else if (from >= 0) {
         const std::int16_t n = next[slot], p = prev[slot];
         if (p != none) {
@@ -258,7 +267,7 @@ inline void relink(TeamCells& tc, std::size_t t, int i, const UnitRecord& u) {
     }
     tc.cell[slot] = to;
     if (to == off_grid) {
-        ++tc.off_grid_count;
+        count_off_grid(tc, 1);
         return;
     }
     occupied_bits[static_cast<std::size_t>(to) >> 6] |= std::uint64_t{1} << (to & 63);
@@ -409,6 +418,9 @@ int first_moved(const UnitRecord* array, const std::uint32_t* seen, int i, int n
         const __m128i place = _mm_srli_epi16(xy4, cell_shift);
         return _mm_cmpeq_epi32(place, _mm_loadu_si128(reinterpret_cast<const __m128i*>(seen + k)));
     };
+    // Eight at a time while all stand where they were listed, then four.
+    for (; i + 8 <= n; i += 8)
+        if (_mm_movemask_epi8(_mm_and_si128(same4(i), same4(i + 4))) != 0xFFFF) break;
     for (; i + 4 <= n; i += 4)
         if (_mm_movemask_epi8(same4(i)) != 0xFFFF) break;
 #endif
@@ -477,8 +489,9 @@ void sync_all() {
         stepping_team = -1;
 }
 
-// Brings the lists up to date before a question.
-inline void sync() {
+// Brings the lists up to date before a question (out of line: nearly every
+// question finds them so).
+[[gnu::noinline]] void sync_slow() {
     if (stale) [[unlikely]] {
         sync_all();
         return;
@@ -495,6 +508,19 @@ inline void sync() {
         const int t = __builtin_ctz(a);
         append_new(t, team_cells[static_cast<std::size_t>(t)]);
     }
+}
+
+// The lists are up to date: nothing to look at again, no team's lists to
+// build, no slot handed out, and the stepped unit (if any) quiet in the place
+// it began its step in, no other followed.
+inline bool lists_current() {
+    if (stale || appending) return false;
+    return unit_index_step.quiet ? in_step_cell() : stepping_team < 0 && pending.empty();
+}
+
+inline void sync() {
+    if (!lists_current()) [[unlikely]]
+        sync_slow();
 }
 
 // Visits the occupied cells of the box (pixels, inclusive) row by row.
@@ -885,11 +911,7 @@ int lowest_slot(int t, const std::array<std::size_t, 4>& cells, int n, F&& pass,
 
 // Some team lists units off the grid (the answers that need every team on
 // it ask team by team).
-inline bool any_off_grid() {
-    int count = 0;
-    for (const TeamCells& tc : team_cells) count |= tc.off_grid_count;
-    return count != 0;
-}
+inline bool any_off_grid() { return off_grid_teams != 0; }
 
 // A mask of teams (bit t) as the mask of listed() (bit 2t).
 constexpr auto spread_teams = [] {
@@ -900,14 +922,12 @@ constexpr auto spread_teams = [] {
     return spread;
 }();
 
-// The lowest key, rank(t) << 16 | slot, of the units of the teams in the mask
-// listed in the box's cells, below slot_end, for which pass(unit) holds; -1 when
+// The lowest key, rank(t) << 16 | slot, of the units of the teams in spread
+// (bit 2t: team t) listed in the box's cells, below slot_end, for which pass(unit) holds; -1 when
 // none. One walk of each cell's lists, team by team.
 template <class Rank, class F>
-int lowest_key(const SmallBox& box, unsigned teams, Rank&& rank, F&& pass, int slot_end) {
+int lowest_key(const SmallBox& box, unsigned spread, Rank&& rank, F&& pass, int slot_end) {
     int lowest = 0x7FFFFFFF;
-    // Team t's bit in listed().
-    const unsigned spread = spread_teams[teams & 15u];
     for (unsigned k = box.bits; k; k &= k - 1) {
         const CellHeads& h = heads[box.cell(static_cast<unsigned>(__builtin_ctz(k)))];
         for (unsigned m = listed(h) & spread; m; m &= m - 1) {
@@ -962,6 +982,19 @@ inline unsigned teams_but(int n, unsigned team) {
     return team < 32 ? all & ~(1u << team) : all;
 }
 
+// spread_teams[teams_but(n, team)] by the team count (0..4) and the team
+// left out (4: none).
+constexpr auto others_spread = [] {
+    std::array<std::array<unsigned, 5>, 5> spread{};
+    for (unsigned n = 0; n <= 4; ++n)
+        for (unsigned team = 0; team <= 4; ++team)
+            spread[n][team] = spread_teams[((1u << n) - 1) & ~(team < 4 ? 1u << team : 0u)];
+    return spread;
+}();
+inline unsigned teams_spread(int n, unsigned team) {
+    return others_spread[static_cast<std::size_t>(n)][team < 4 ? team : 4];
+}
+
 // A unit in the melee's reach of (ux, uy): 5..13 pixels to either side,
 // less than 4 above or below, in a class state.
 inline bool melee_reaches(const UnitRecord& v, int ux, int uy) {
@@ -981,7 +1014,7 @@ bool index_melee(const UnitRecord& unit, int start, UnitRecord** out) {
         const SmallBox box = small_box(ux - 13, uy - 3, ux + 13, uy + 3);
         if (!box.bits) return true;
         const int key = lowest_key(
-            box, teams_but(n, unit.team), [&](int t) { return t >= start ? t - start : t - start + n; },
+            box, teams_spread(n, unit.team), [&](int t) { return t >= start ? t - start : t - start + n; },
             [&](const UnitRecord& v) { return melee_reaches(v, ux, uy); }, unit_capacity);
         if (key >= 0) {
             const int t = start + (key >> 16);
@@ -1028,7 +1061,7 @@ int index_in_line(const UnitRecord& unit, int near, int far, int side) {
     const int across0 = (uy - side) >> cell_shift, across1 = (uy + side) >> cell_shift;
     const int up0 = std::max(bx0, (ux - side) >> cell_shift), up1 = std::min(bx1, (ux + side) >> cell_shift);
     const std::uint64_t up = up0 <= up1 ? (~std::uint64_t{0} >> (63 - (up1 - up0))) << (up0 - bx0) : 0;
-    const unsigned spread = spread_teams[teams_but(players(), unit.team) & 15u];
+    const unsigned spread = teams_spread(players(), unit.team);
     auto row = static_cast<std::size_t>(by0 * grid_w + bx0);
     for (int cy = by0; cy <= by1; ++cy, row += static_cast<std::size_t>(grid_w)) {
         std::uint64_t bits = occupied_run(row, columns);
@@ -1049,8 +1082,7 @@ int index_in_line(const UnitRecord& unit, int near, int far, int side) {
 
 int index_shot(int px, int py, UnitRecord** out, int max) {
     const int n = players();
-    for (int t = 0; t < n; ++t)
-        if (team_cells[static_cast<std::size_t>(t)].off_grid_count > 0) return -1;
+    if (off_grid_teams & ((1u << n) - 1)) return -1;
     // Every unit that can be hit stands in px - 14 .. px - 3, py - 14 ..
     // py - 3: keyed by team and slot, kept in order.
     const SmallBox box = small_box(px - 14, py - 14, px - 3, py - 3);
@@ -1133,7 +1165,7 @@ bool index_at_point(int px, int py, int team, UnitRecord** out) {
         if (!box.bits) return true;
         const unsigned teams = team == 4 ? (1u << n) - 1 : team < n ? 1u << team : 0u;
         const int key = lowest_key(
-            box, teams, [](int t) { return t; }, [&](const UnitRecord& v) { return holds_point(v, px, py); },
+            box, spread_teams[teams], [](int t) { return t; }, [&](const UnitRecord& v) { return holds_point(v, px, py); },
             unit_capacity + 1);
         if (key >= 0) *out = &unit_arrays[static_cast<std::size_t>(key >> 16)][key & 0xFFFF];
         return true;

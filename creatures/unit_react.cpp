@@ -226,7 +226,8 @@ void unit_tick_dying_anim() {
 
 void unit_tick_shot() {
     UnitRecord* u = unit_current;
-    const int length = unit_frame_sequence_length(9, 0);
+    // (The frame tables are fixed: counted once.)
+    static const int length = unit_frame_sequence_length(9, 0);
     if (u->anim_step <= length && unit_anim_next(*u)) return;
     if (u->anim_step <= length) {
         // The sequence is over: the unit lies 50 ticks more.

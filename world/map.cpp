@@ -472,30 +472,32 @@ namespace {
 // search for about half the callers or more (it costs about half a search);
 // else left out for the next line_rest callers, then tried again. (Either way
 // the answer is the same.)
-constexpr int line_rest = 256;
+constexpr int line_rest = 1024;
 int line_score = 0, line_resting = 0;
 
 }  // namespace
 
 UnitRecord* map_pick_near_enemy_in_line(const UnitRecord& unit, int near, int far, int side) {
+    const int players = std::min<int>(level_player_count, unit_team_count);
+    if (players <= 0) return nullptr;
     if (line_resting > 0) {
         --line_resting;
-    } else {
-        const int in_line = unit_index_enemy_in_line(unit, near, far, side);
-        if (in_line == 0) {
-            if (line_score < 8) ++line_score;
-            // Whichever unit the search would answer with stands outside the
-            // line.
-            if (level_player_count > 0) (void)sim_rand();
-            return nullptr;
-        }
-        if (--line_score < -4) {
-            line_score = 0;
-            line_resting = line_rest;
-        }
+    } else if (unit_index_enemy_in_line(unit, near, far, side) == 0) {
+        if (line_score < 8) ++line_score;
+        // Whichever unit the search would answer with stands outside the
+        // line.
+        (void)sim_rand();
+        return nullptr;
+    } else if (--line_score < -4) {
+        line_score = 0;
+        line_resting = line_rest;
     }
+    // map_pick_near_enemy(unit, far + side, ...).
+    const int s = std::abs(sim_rand() % players);
+    UnitRecord* found = nullptr;
     bool beyond = false;
-    return map_pick_near_enemy(unit, far + side, &beyond);
+    if (unit_index_pick_enemy_within(unit, s, far + side, &found, &beyond)) return found;
+    return pick_enemy_by_scan(unit, 4, s, players);
 }
 
 UnitRecord* map_nearest_unit_with_role(std::uint8_t state, std::uint8_t team, std::int16_t x, std::int16_t y) {
