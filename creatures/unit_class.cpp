@@ -131,23 +131,11 @@ void unit_scientist_tick() {
     }
 }
 
-void unit_soldier_find_melee() {
-    UnitRecord* u = unit_current;
-    const int n = players();
-    if (n <= 0) return;
-    const int start = std::abs(sim_rand() % n);
+namespace {
+
+// The melee search of unit_soldier_find_melee by scan, from team start.
+[[gnu::noinline]] void find_melee_by_scan(UnitRecord* u, int n, int start) {
     const int ux = u->x, uy = u->y;
-    UnitRecord* found = nullptr;
-    if (unit_index_melee_target(*u, start, &found)) {
-        if (!found) return;
-        found->walk_countdown = 0;
-        found->counter = 0;
-        if (found->x < u->x)
-            unit_enter_punching_left();
-        else
-            unit_enter_punching_right();
-        return;
-    }
     for (int k = 0; k < n; ++k) {
         const int t = (start + k) % n;
         if (t == u->team) continue;
@@ -168,6 +156,27 @@ void unit_soldier_find_melee() {
             return;
         }
     }
+}
+
+}  // namespace
+
+void unit_soldier_find_melee() {
+    UnitRecord* u = unit_current;
+    const int n = players();
+    if (n <= 0) return;
+    const int start = std::abs(sim_rand() % n);
+    UnitRecord* found = nullptr;
+    if (!unit_index_melee_target(*u, start, &found)) {
+        find_melee_by_scan(u, n, start);
+        return;
+    }
+    if (!found) return;
+    found->walk_countdown = 0;
+    found->counter = 0;
+    if (found->x < u->x)
+        unit_enter_punching_left();
+    else
+        unit_enter_punching_right();
 }
 
 void unit_soldier_throw() {
@@ -240,15 +249,9 @@ namespace {
     unit_walk_step();
 }
 
-// The shot along the line of fire, paid for from value C.
-[[gnu::noinline]] void soldier_shoot(UnitRecord* u) {
-    // Only an enemy 8..48 away on its major axis and at most 6 on the other
-    // is shot at.
-    UnitRecord* target = map_pick_near_enemy_in_line(*u, 8, 48, 6);
-    if (!target) {
-        unit_walk_step();
-        return;
-    }
+// The shot at the enemy picked, along the line of fire, paid for from value
+// C.
+[[gnu::noinline]] void soldier_shoot_at(UnitRecord* u, UnitRecord* target) {
     const int major = direction(u->x, u->y, target->x, target->y);
     const int minor = std::abs(map_dir_minor_delta);
     const int d = map_dir_major & 3;
@@ -295,11 +298,21 @@ namespace {
     unit_walk_step();
 }
 
+// The shot, when the nearest enemy stands in the line of fire.
+[[gnu::noinline]] void soldier_shoot(UnitRecord* u) {
+    // Only an enemy 8..48 away on its major axis and at most 6 on the other
+    // is shot at.
+    if (UnitRecord* target = map_pick_near_enemy_in_line(*u, 8, 48, 6)) {
+        soldier_shoot_at(u, target);
+        return;
+    }
+    unit_walk_step();
+}
+
 // Siege: a soldier near the building its team's marker names heads for the
 // door, or throws when it faces it from close by (its walk countdown 1..19).
-[[gnu::noinline]] void soldier_siege(UnitRecord* u) {
-    const Thing* marker = unit_marker_in_building_mode(u->team);
-    Building* b = marker ? marked_building(*marker) : nullptr;
+[[gnu::noinline]] void soldier_siege_at(UnitRecord* u, const Thing& marker) {
+    Building* b = marked_building(marker);
     if (!b) {
         unit_walk_step();
         return;
@@ -351,6 +364,15 @@ namespace {
     u->walk_countdown = 5;
     unit_walk_step();
     if (u->facing != facing) u->walk_countdown = static_cast<std::int16_t>(30 + sim_rand() % 20);
+}
+
+// (The marker's test first: a team's marker is seldom in its building mode.)
+[[gnu::noinline]] void soldier_siege(UnitRecord* u) {
+    if (const Thing* marker = unit_marker_in_building_mode(u->team)) {
+        soldier_siege_at(u, *marker);
+        return;
+    }
+    unit_walk_step();
 }
 
 // The walk step, then the melee search unless the soldier died in it.

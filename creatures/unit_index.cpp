@@ -975,15 +975,8 @@ UnitRecord* first_by_rank(const std::array<std::size_t, 4>& cells, int n, unsign
     return nullptr;
 }
 
-// The teams below n in a mask, but the one given (any other value: none left
-// out).
-inline unsigned teams_but(int n, unsigned team) {
-    const unsigned all = (1u << n) - 1;
-    return team < 32 ? all & ~(1u << team) : all;
-}
-
-// spread_teams[teams_but(n, team)] by the team count (0..4) and the team
-// left out (4: none).
+// The spread (bit 2t: team t) of the teams below n but the one given, by the
+// team count (0..4) and the team left out (4 and above: none).
 constexpr auto others_spread = [] {
     std::array<std::array<unsigned, 5>, 5> spread{};
     for (unsigned n = 0; n <= 4; ++n)
