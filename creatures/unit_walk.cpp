@@ -277,14 +277,61 @@ void move_on(int f, int s) {
         enter_feature_at_probe();
 }
 
+// A runner's step (u = unit_current, gait other than walking, walking frame)
+// in facing f onto open ground whose corner after the shift and after the
+// move lies in the band (in_band, as for the walker): worked out as step_any
+// makes it, and true.
+// Its foot after the move is the point it probed, so the probe that tests
+// its ground (unit_check_running_ground) finds the same cell again, trodden
+// to 21 if it was 20: a runner off plain ground walks again, a step of one
+// frame. Else false, with nothing written.
+template <class InBand>
+[[gnu::noinline]] bool step_run(UnitRecord* u, int f, InBand in_band) {
+    using namespace unit_walk_detail;
+    const unsigned frame = u->frame;
+    if (frame > 7) return false;
+    const std::uint8_t counted = static_cast<std::uint8_t>(u->shift_steps + 1);
+    const bool due = counted == (u->shift_period & 0x7F);
+    std::uint32_t corner = unit_walk_corner(*u);
+    if (due)
+        corner += walk_shifts[static_cast<unsigned>(f) * 2 + (u->shift_sign < 0)];
+    else if (counted == 0)
+        return false;
+    // A run moves up to 4 pixels: the corner after the move must lie in the
+    // band too, or the run may turn at an edge.
+    const std::uint32_t at = corner + run_probes[static_cast<unsigned>(f) * 8 + frame];
+    if (!in_band(corner) || !in_band(at - foot_word)) return false;
+    const std::int32_t index = cell_index(map_row_offsets, at);
+    std::uint16_t tile = map_cells[index];
+    if (!passable(tile)) return false;
+    if (tile == 20) {
+        map_cells[index] = 21;
+        tile = 21;
+    }
+    u->shift_steps = due ? 0 : counted;
+    map_probe_found_at(at, index, tile);
+    const std::uint32_t xy = at - foot_word;
+    std::memcpy(reinterpret_cast<unsigned char*>(u) + offsetof(UnitRecord, x), &xy, sizeof xy);
+    u->counter = 0;
+    // Plain ground is 0..39 and 94..119: of open ground, all below 120.
+    if (tile <= 119) {
+        u->frame = static_cast<std::uint8_t>((frame + 2) & 7);
+    } else {
+        u->gait = unit_gait_walking;
+        u->frame = static_cast<std::uint8_t>((frame + 1) & 7);
+    }
+    return true;
+}
+
 // The step of unit_current in facing f. Nearly every step is a walker's onto
 // open ground away from the map's edges: that step is worked out in locals
 // (unit_walk_plan), and the record and the probe's outputs are written once
 // at its end, with what step_any would leave in them; a feature's tile is
 // touched after, and a tile with a step of its own goes there as step_any
-// sends it. Every other step (a runner's, a frame past the walk, a shift the
-// count's wrap brings, the edge bands) goes to step_any before anything is
-// written.
+// sends it. A runner's step onto open ground is worked out likewise
+// (step_run). Every other step (a frame past the walk, a shift the count's
+// wrap brings, the edge bands, a runner onto any other tile) goes to step_any
+// before anything is written.
 [[gnu::always_inline]] inline void step(UnitRecord* u, int f) {
     // The band of UnitWalkBounds, from the map's globals; no map, no band.
     const std::uint16_t* const cells = map_cells;
@@ -295,7 +342,7 @@ void move_on(int f, int s) {
     };
     UnitWalkPlan p;
     if (!unit_walk_plan(*u, unit_walk_corner(*u), f, cells, map_row_offsets, in_band, p)) [[unlikely]] {
-        step_any(f);
+        if (u->gait == unit_gait_walking || !step_run(u, f, in_band)) step_any(f);
         return;
     }
     step_planned(u, f, p);

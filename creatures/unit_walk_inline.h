@@ -37,6 +37,15 @@ constexpr auto walk_probes = [] {
             m[f * 8 + k] = word_of(dir_dx[f] * unit_step_dx[f][k] + 8, dir_dy[f] * unit_step_dx[f][k] + 15);
     return m;
 }();
+// The same for a runner, which moves twice as far.
+constexpr auto run_probes = [] {
+    std::array<std::uint32_t, 32> m{};
+    for (std::size_t f = 0; f < 4; ++f)
+        for (std::size_t k = 0; k < 8; ++k)
+            m[f * 8 + k] =
+                word_of(dir_dx[f] * unit_step_dx[f][k] * 2 + 8, dir_dy[f] * unit_step_dx[f][k] * 2 + 15);
+    return m;
+}();
 // The sideways shift by facing and the sign's side (0: the shift sign not
 // negative, 1: negative), at [facing x 2 + side]: one pixel across the
 // facing, x for up and down (the sign's way), y for across (against it).

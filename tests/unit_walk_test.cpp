@@ -240,36 +240,50 @@ TEST_F(Walking, CliffsAndStructuresUnderTheFoot) {
 // The walking step as the rules give it, for the test below: the sideways
 // shift, the probe ahead of the foot (plain ground 20 trodden to 21), the
 // turn away from the side edges, the move, the turn round at the edge ahead,
-// the frame.
+// the frame; a runner moves twice as far, probes its foot after the move and
+// walks again off plain ground, a step of one frame.
 struct StepSeen {
     UnitRecord u;
     std::int16_t probe_x, probe_y, cell_x, cell_y, sub_x, sub_y;
     std::int32_t index;
     std::uint16_t tile;
     bool on_map;
+    bool trodden;  // the cell at (trodden_x, trodden_y), plain ground 20, was trodden
+    int trodden_x, trodden_y;
 };
 
 StepSeen walking_step_by_the_rules(UnitRecord u, TestMap& map) {
     constexpr int dx[4] = {0, 1, 0, -1}, dy[4] = {-1, 0, 1, 0};
     const int f = u.facing & 3;
-    const int s = unit_step_dx[static_cast<std::size_t>(f)][u.frame & 7];
+    const bool running = u.gait != unit_gait_walking;
+    const int s = unit_step_dx[static_cast<std::size_t>(f)][u.frame & 7] * (running ? 2 : 1);
     const std::uint8_t counted = static_cast<std::uint8_t>(u.shift_steps + 1);
     const bool due = counted == (u.shift_period & 0x7F);
     u.shift_steps = due ? 0 : counted;
     const int sign = u.shift_sign < 0 ? -1 : 1;
     const int sx = f % 2 == 0 ? sign : 0, sy = f % 2 == 1 ? -sign : 0;
     StepSeen seen{};
-    seen.probe_x = static_cast<std::int16_t>(u.x + 8 + dx[f] * s + (due ? sx : 0));
-    seen.probe_y = static_cast<std::int16_t>(u.y + 15 + dy[f] * s + (due ? sy : 0));
     const int w = map_width_px, h = map_height_px;
-    if (seen.probe_x >= 0 && seen.probe_x < w && seen.probe_y >= 0 && seen.probe_y < h) {
-        seen.cell_x = static_cast<std::int16_t>(seen.probe_x / 16);
-        seen.cell_y = static_cast<std::int16_t>(seen.probe_y / 16);
-        seen.sub_x = static_cast<std::int16_t>(seen.probe_x % 16);
-        seen.sub_y = static_cast<std::int16_t>(seen.probe_y % 16);
+    // The probe at (x, y): its outputs when on the map (a trodden cell
+    // reads 21).
+    const auto probe = [&](int x, int y) {
+        seen.probe_x = static_cast<std::int16_t>(x);
+        seen.probe_y = static_cast<std::int16_t>(y);
+        if (x < 0 || x >= w || y < 0 || y >= h) return false;
+        const bool again = seen.trodden && seen.trodden_x == x / 16 && seen.trodden_y == y / 16;
+        seen.cell_x = static_cast<std::int16_t>(x / 16);
+        seen.cell_y = static_cast<std::int16_t>(y / 16);
+        seen.sub_x = static_cast<std::int16_t>(x % 16);
+        seen.sub_y = static_cast<std::int16_t>(y % 16);
         seen.index = map.index(seen.cell_x, seen.cell_y);
         seen.on_map = true;
-        seen.tile = map.at(seen.cell_x, seen.cell_y);
+        seen.tile = again ? std::uint16_t{21} : map.at(seen.cell_x, seen.cell_y);
+        return true;
+    };
+    if (probe(u.x + 8 + dx[f] * s + (due ? sx : 0), u.y + 15 + dy[f] * s + (due ? sy : 0))) {
+        seen.trodden = seen.tile == 20;
+        seen.trodden_x = seen.cell_x;
+        seen.trodden_y = seen.cell_y;
         if (u.shift_steps == 0) {
             u.x = static_cast<std::int16_t>(u.x + sx);
             u.y = static_cast<std::int16_t>(u.y + sy);
@@ -286,7 +300,14 @@ StepSeen walking_step_by_the_rules(UnitRecord u, TestMap& map) {
             u.facing = static_cast<std::uint8_t>((f + 2) % 4);
     }
     u.counter = 0;
-    if (u.frame <= 7) u.frame = static_cast<std::uint8_t>((u.frame + 1) % 8);
+    if (u.frame <= 7) {
+        if (running) {
+            // Off plain ground (0..39, 94..119) or off the map a runner walks.
+            const bool on = probe(u.x + 8, u.y + 15);
+            if (!on || !(seen.tile <= 39 || (seen.tile >= 94 && seen.tile <= 119))) u.gait = unit_gait_walking;
+        }
+        u.frame = static_cast<std::uint8_t>((u.frame + (u.gait != unit_gait_walking ? 2 : 1)) % 8);
+    }
     seen.u = u;
     return seen;
 }
@@ -294,7 +315,8 @@ StepSeen walking_step_by_the_rules(UnitRecord u, TestMap& map) {
 TEST_F(Walking, AStepNearAndAwayFromTheEdgesMovesTurnsAndProbesAsTheRulesSay) {
     // Every facing, at and about each edge's turning band and off the map's
     // far side, with the shift due, not due, or brought by the count's wrap,
-    // both shift signs, walking frames and one past the walk; a trodden tile.
+    // both shift signs, walking frames and one past the walk, walking and
+    // running; a trodden tile, and open ground where no runner runs.
     const int right = map_width_px - 16, bottom = map_height_px - 16;
     std::vector<int> xs{0, 1, 200, right + 14, right + 15}, ys{0, 1, 150, bottom + 14, bottom + 15};
     for (int d = -4; d <= 6; ++d) {
@@ -308,22 +330,28 @@ TEST_F(Walking, AStepNearAndAwayFromTheEdgesMovesTurnsAndProbesAsTheRulesSay) {
         std::uint8_t steps, period;
     };
     const Shift shifts[] = {{0, 9}, {8, 9}, {255, 0}, {255, 0x85}, {3, 0x84}};
-    // Plain ground 20 where the middle place's foot steps.
+    // Plain ground 20 where the middle place's foot steps; open ground that
+    // is no plain ground beside it.
     world.map.at(12, 10) = world.map.at(13, 10) = 20;
+    world.map.at(12, 9) = world.map.at(13, 9) = 130;
     // Each axis's bands with the other axis inside, at its low band and at its high one.
     std::vector<std::pair<int, int>> places;
     for (int x : xs)
         for (int y : {150, 17, bottom}) places.emplace_back(x, y);
     for (int y : ys)
         for (int x : {200, 17, right}) places.emplace_back(x, y);
+    // A foot on that open ground.
+    places.emplace_back(200, 134);
     for (int f = 0; f < 4; ++f)
         for (const auto& [x, y] : places)
             for (const Shift& sh : shifts)
                 for (std::int8_t sign : {std::int8_t{-3}, std::int8_t{5}})
-                    for (std::uint8_t frame : {0, 7, 9}) {
+                    for (std::uint8_t frame : {0, 7, 9})
+                        for (std::uint8_t gait : {unit_gait_walking, std::uint8_t{1}}) {
                         UnitRecord& u =
                             walker(0, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
                         u.facing = static_cast<std::uint8_t>(f);
+                        u.gait = gait;
                         u.frame = frame;
                         u.counter = 5;
                         u.shift_steps = sh.steps;
@@ -336,7 +364,7 @@ TEST_F(Walking, AStepNearAndAwayFromTheEdgesMovesTurnsAndProbesAsTheRulesSay) {
                         const auto at = ::testing::Message() << "facing " << f << " at " << x << "," << y
                                                              << " count " << int{sh.steps} << " period "
                                                              << int{sh.period} << " sign " << int{sign}
-                                                             << " frame " << int{frame};
+                                                             << " frame " << int{frame} << " gait " << int{gait};
                         ASSERT_EQ(std::memcmp(&u, &want.u, sizeof u), 0) << at;
                         ASSERT_EQ(map_probe_x, want.probe_x) << at;
                         ASSERT_EQ(map_probe_y, want.probe_y) << at;
@@ -350,9 +378,9 @@ TEST_F(Walking, AStepNearAndAwayFromTheEdgesMovesTurnsAndProbesAsTheRulesSay) {
                             ASSERT_EQ(map_probe_cell_index, want.index) << at;
                             ASSERT_EQ(map_probe_tile, want.tile) << at;
                         }
-                        if (want.tile == 20) {
-                            ASSERT_EQ(world.map.at(want.cell_x, want.cell_y), 21) << at;
-                            world.map.at(want.cell_x, want.cell_y) = 20;
+                        if (want.trodden) {
+                            ASSERT_EQ(world.map.at(want.trodden_x, want.trodden_y), 21) << at;
+                            world.map.at(want.trodden_x, want.trodden_y) = 20;
                         }
                         unit_remove_current();
                     }
