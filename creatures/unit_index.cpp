@@ -1286,7 +1286,12 @@ void unit_index_step_end_moved() {
     const UnitRecord& u = *s.unit;
     s = {};
     int t = 0, i = 0;
-    if (locate(&u, t, i)) follow_slot(t, i, u);
+    if (!locate(&u, t, i)) return;
+    TeamCells& tc = team_cells[static_cast<std::size_t>(t)];
+    // (A record written after the team's last listed one joins at the next
+    // question.)
+    if (tc.dirty || resync || i >= tc.length) return;
+    relink(tc, static_cast<std::size_t>(t), i, u);
 }
 
 void unit_index_step_end_active() {

@@ -343,8 +343,8 @@ void thing_handle_shot() {
         if (hit) return;
     }
     if (step()) {
-        constexpr int mx[4] = {0, 6, 0, -6};
-        constexpr int my[4] = {-6, 0, 6, 0};
+        static constexpr int mx[4] = {0, 6, 0, -6};
+        static constexpr int my[4] = {-6, 0, 6, 0};
         t.x = static_cast<std::int16_t>(t.x + mx[t.var & 3]);
         t.y = static_cast<std::int16_t>(t.y + my[t.var & 3]);
         thing_kill_if_off_map();
