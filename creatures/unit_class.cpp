@@ -63,14 +63,6 @@ int step_len(const UnitRecord& u, int facing) {
 
 }  // namespace
 
-const Thing* unit_marker_in_building_mode(std::uint8_t team) {
-    if (team >= 4 || !thing_pool) return nullptr;
-    const std::int32_t i = level_team_marker_things[team];
-    if (i < 0 || i >= static_cast<std::int32_t>(thing_capacity)) return nullptr;
-    const Thing& t = thing_pool[i];
-    return t.active && t.count == 3 ? &t : nullptr;
-}
-
 bool unit_period_test(int margin) {
 #if POG_EDITION_SOLO
     // The single-player edition has no turns: nothing holds the soldier back.

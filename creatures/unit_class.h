@@ -8,10 +8,10 @@
 
 #include "creatures/lure.h"
 #include "creatures/unit.h"
+#include "things/thing.h"
 #include "world/level.h"
+#include "world/session.h"
 #include "world/stats.h"
-
-struct Thing;
 
 void unit_breeder_tick();
 void unit_builder_tick();
@@ -62,5 +62,12 @@ template <class Period>
 }
 
 // The team's marker thing when it is in its building mode (the one a siege
-// heads for); null when none.
-const Thing* unit_marker_in_building_mode(std::uint8_t team);
+// heads for); null when none. Inline: the unit pass asks it for soldiers that
+// would besiege.
+inline const Thing* unit_marker_in_building_mode(std::uint8_t team) {
+    if (team >= 4 || !thing_pool) return nullptr;
+    const std::int32_t i = level_team_marker_things[team];
+    if (i < 0 || i >= static_cast<std::int32_t>(thing_capacity)) return nullptr;
+    const Thing& t = thing_pool[i];
+    return t.active && t.count == 3 ? &t : nullptr;
+}
