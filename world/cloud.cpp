@@ -1,6 +1,7 @@
 #include "world/cloud.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 
@@ -46,7 +47,14 @@ constexpr std::uint32_t cloud_image_bytes = cloud_image_w * cloud_image_h;
 constexpr unsigned all_channels_unchecked = (1u << (wind_channels + 1)) - 1;
 unsigned clouds_unchecked = all_channels_unchecked;
 
-unsigned channel_bit(unsigned channel) { return 1u << (channel < wind_channels ? channel : wind_channels); }
+constexpr unsigned channel_bit(unsigned channel) { return 1u << (channel < wind_channels ? channel : wind_channels); }
+
+// channel_bit of every channel byte, looked up by the tick.
+constexpr std::array<std::uint16_t, 256> channel_bits = [] {
+    std::array<std::uint16_t, 256> a{};
+    for (unsigned c = 0; c < a.size(); ++c) a[c] = static_cast<std::uint16_t>(channel_bit(c));
+    return a;
+}();
 
 // The clouds' own draws: cosmetic, except in the single-player edition.
 int cloud_random() {
@@ -255,7 +263,15 @@ void sky_clouds_tick() {
     const unsigned work = unchecked | moving;
     Cloud* const rows = cloud_rows;
     if (work == 0) {
-        // No channel to check or move (most passes): the clouds are only counted.
+        // No channel to check or move (most passes): the clouds are only
+        // counted, four records a step up to the first free one.
+        for (; i + 4 <= cloud_row_count; i += 4) {
+            const Cloud* const c = rows + i;
+            if (c[0].x == cloud_free_marker || c[1].x == cloud_free_marker || c[2].x == cloud_free_marker ||
+                c[3].x == cloud_free_marker)
+                break;
+            moved += (c[0].active != 0) + (c[1].active != 0) + (c[2].active != 0) + (c[3].active != 0);
+        }
         for (; i < cloud_row_count && rows[i].x != cloud_free_marker; ++i) moved += rows[i].active != 0;
     }
     for (; i < cloud_row_count && rows[i].x != cloud_free_marker; ++i) {
@@ -263,7 +279,7 @@ void sky_clouds_tick() {
         // and moved on unless it retired.
         Cloud& c = rows[i];
         if (!c.active) continue;
-        const unsigned bit = channel_bit(c.channel);
+        const unsigned bit = channel_bits[c.channel];
         if (!(work & bit)) {
             ++moved;
             continue;

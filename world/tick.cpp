@@ -142,6 +142,11 @@ constexpr TickStep tick_finale[] = {
 
 template <std::size_t N>
 void run_steps(const TickStep (&steps)[N]) {
+    // No pass sets the trace: without one the steps run alone.
+    if (!game_tick_trace) {
+        for (const TickStep& s : steps) s.run();
+        return;
+    }
     for (const TickStep& s : steps) {
         if (game_tick_trace) game_tick_trace(s.name);
         s.run();

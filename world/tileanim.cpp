@@ -328,9 +328,16 @@ POG_CELLS_AVX2_TARGET inline __m256i cells_within(__m256i c, int base, int span)
     return _mm256_cmpeq_epi16(_mm256_min_epu16(d, _mm256_set1_epi16(static_cast<short>(span))), d);
 }
 
+// Lanes of water codes 340..359, in one compare: moved by 0x8000 - 340,
+// they are the twenty lowest signed words.
+POG_CELLS_AVX2_TARGET inline __m256i water_lanes(__m256i c) {
+    const __m256i v = _mm256_add_epi16(c, _mm256_set1_epi16(static_cast<short>(0x8000 - 340)));
+    return _mm256_cmpgt_epi16(_mm256_set1_epi16(static_cast<short>(-32768 + 20)), v);
+}
+
 POG_CELLS_AVX2_TARGET inline void take_water_codes16(std::uint16_t* cells, const std::uint16_t* codes) {
     const __m256i c = cells_at(cells);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(cells), _mm256_blendv_epi8(c, cells_at(codes), cells_within(c, 340, 19)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(cells), _mm256_blendv_epi8(c, cells_at(codes), water_lanes(c)));
 }
 
 POG_CELLS_AVX2_TARGET inline bool has_flicker_or_rise16(const std::uint16_t* cells) {
