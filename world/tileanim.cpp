@@ -401,11 +401,15 @@ POG_CELLS_AVX2_TARGET void take_water_rows_avx2(int x0, int y0, int y1, int n) {
     }
     // Whole steps of sixteen up to the last sixteen cells, then those (a
     // water cell taken twice keeps its code).
+    // The last sixteen are read before the row's first store: read after a
+    // store they partly overlap, they would wait for it to reach the cache.
     const int last = n - 16;
     for (; row != rows_end; ++row, codes = codes == codes_last ? codes_first : codes + pattern_row) {
         std::uint16_t* const p = cells + *row;
+        const __m256i tail = cells_at(p + last);
         for (int i = 0; i < last; i += 16) take_water_codes16(p + i, codes + i);
-        take_water_codes16(p + last, codes + last);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + last),
+                            _mm256_blendv_epi8(tail, cells_at(codes + last), water_lanes(tail)));
     }
 }
 POG_CELLS_AVX2_TARGET int next_water_rows_avx2(int x0, int y0, int y1, int n) {
