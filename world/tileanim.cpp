@@ -218,17 +218,26 @@ public:
         length_ = std::max(length, length_);
         // Eight codes past the last run: the runs are written eight codes at a time.
         codes_.resize(static_cast<std::size_t>(length_) * 10 + 8);
+        // Each row twice over, so that any eight codes of its period are one
+        // read; all ten rows first, then the runs read from them (a read of
+        // codes just stored by other stores waits for them, and a run read
+        // from itself would wait at every step).
+        for (int r = 0; r < 10; ++r) {
+            std::memcpy(twice_[r], pattern_[r], sizeof pattern_[r]);
+            std::memcpy(twice_[r] + 10, pattern_[r], sizeof pattern_[r]);
+        }
         for (int r = 0; r < 10; ++r) {
             std::uint16_t* out = codes_.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(length_);
-            // The row once, then each eight codes from the ten before them
-            // (the last step's spill into the next run is written over by it).
-            std::memcpy(out, pattern_[r], static_cast<std::size_t>(std::min(length_, 10)) * sizeof *out);
-            for (int k = 10; k < length_; k += 8) std::memcpy(out + k, out + k - 10, 8 * sizeof *out);
+            // Codes k..k + 7 are the period's from k % 10 (the last step's
+            // spill into the next run is written over by it).
+            for (int k = 0, from = 0; k < length_; k += 8, from = from >= 2 ? from - 2 : from + 8)
+                std::memcpy(out + k, twice_[r] + from, 8 * sizeof *out);
         }
     }
 
 private:
     std::uint16_t pattern_[10][10] = {};
+    std::uint16_t twice_[10][20] = {};
     int length_ = 0;
     std::vector<std::uint16_t> codes_;
 };
