@@ -259,7 +259,9 @@ namespace {
     }
     const std::size_t t = u->team & 3;
     const std::uint16_t price = level_settings.u16(lsd::shot_cost);
-    if (map_count_enemy_units(4, u->team, 4) >= 1 || stats_value_c[t] < price) {
+    // (The price first: the count of the shooter's own team in the line only
+    // asks.)
+    if (stats_value_c[t] < price || map_count_enemy_units(4, u->team, 4) >= 1) {
         unit_walk_step();
         return;
     }
