@@ -310,6 +310,9 @@ TEST_F(ViewPassFixture, EveryCellOfTheViewAnimatesAsTheRulesReadOneByOne) {
         {2, 7 * 16, 16, 30, 20, 0},
         {2, 7 * 16, 16, 30, 20, 6},           // waves in a storm
         {2, 7 * 16, 16, 30, 20, 5},           // water steps every 5 ticks: flickers on ticks of their own
+        {2, 0, 0, 44, 32, 6},                 // two whole runs of sixteen and the rest, in a storm
+        {2, 16, 0, 31, 12, 0},                // runs of exactly thirty-two
+        {2, 16, 16, 15, 10, 6},               // and of sixteen, in a storm
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.graphics_set * 100000 + k.view_x * 100 + k.storm_intensity);
