@@ -127,12 +127,26 @@ void cmd_muster_refresh(const Building* b) {
     if (MusterSnapshot* e = cmd_muster_find(b)) fill(*e, *b);
 }
 
+namespace {
+
+// The entries in use, from the first on (mostly none): four entries a look.
+template <class Snapshot, typename Send>
+void each_in_use(std::array<Snapshot, cmd_snapshot_count>& t, Send send) {
+    static_assert(cmd_snapshot_count % 4 == 0);
+    for (std::size_t i = 0; i < t.size(); i += 4) {
+        if (snapshot_free(t[i]) && snapshot_free(t[i + 1]) && snapshot_free(t[i + 2]) && snapshot_free(t[i + 3])) continue;
+        for (std::size_t k = i; k < i + 4; ++k)
+            if (!snapshot_free(t[k])) send(t[k]);
+    }
+}
+
+}  // namespace
+
 void cmd_occupancy_send() {
     if (game_alt_mode) return;
-    for (BuildingSnapshot& e : cmd_occupancy_snapshots) {
-        if (snapshot_free(e)) continue;
+    each_in_use(cmd_occupancy_snapshots, [](BuildingSnapshot& e) {
         Command* slot = next_slot();
-        if (!slot) continue;
+        if (!slot) return;
         cmd_begin(10, net_local_player);
         cmd_scratch.set_i16(8, e.cell_x);
         cmd_scratch.set_i16(10, e.cell_y);
@@ -148,15 +162,14 @@ void cmd_occupancy_send() {
             e.cell_x = -1;
             e.cell_y = -1;
         }
-    }
+    });
 }
 
 void cmd_muster_send() {
     if (game_alt_mode) return;
-    for (MusterSnapshot& e : cmd_muster_snapshots) {
-        if (snapshot_free(e)) continue;
+    each_in_use(cmd_muster_snapshots, [](MusterSnapshot& e) {
         Command* slot = next_slot();
-        if (!slot) continue;
+        if (!slot) return;
         cmd_begin(14, net_local_player);
         cmd_scratch.set_i16(8, e.cell_x);
         cmd_scratch.set_i16(10, e.cell_y);
@@ -171,7 +184,7 @@ void cmd_muster_send() {
             e.cell_x = -1;
             e.cell_y = -1;
         }
-    }
+    });
 }
 
 void cmd_issue_view() {

@@ -204,12 +204,13 @@ void turn_decide_step() {
 
 // Keeps every player's list of the turn about to run, for reports.
 void keep_done_lists() {
+    const Command* const buf = buffer();
     for (std::uint32_t p = 0; p < 4; ++p) {
         HeldList& d = turn_done[p];
         d.valid = turn_last_received[p] == turn_awaited || p == net_local_player;
         d.turn = turn_awaited;
         d.count = 0;
-        const Command* slot = buffer() + p * cmd_list_records;
+        const Command* slot = buf + p * cmd_list_records;
         while (d.count < cmd_list_orders && slot[d.count].kind != cmd_kind_empty) {
             d.records[static_cast<std::size_t>(d.count)] = slot[d.count];
             ++d.count;

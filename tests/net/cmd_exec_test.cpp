@@ -477,6 +477,30 @@ TEST_F(Snapshots, AnOpenScreenSendsEveryTurnAndOnceMoreAfterItCloses) {
     EXPECT_EQ(cmd_outgoing[0].kind, cmd_kind_empty);
 }
 
+TEST_F(Snapshots, EveryEntryInUseIsSentInTableOrderAndThenFreed) {
+    const int used[] = {1, 5, 6, 15};  // the last of a group of four alone, two side by side, the last entry
+    for (const int i : used) {
+        cmd_occupancy_snapshots[static_cast<std::size_t>(i)].cell_x = static_cast<std::int16_t>(i);
+        cmd_occupancy_snapshots[static_cast<std::size_t>(i)].cell_y = static_cast<std::int16_t>(40 + i);
+        cmd_muster_snapshots[static_cast<std::size_t>(i)].cell_x = static_cast<std::int16_t>(i);
+        cmd_muster_snapshots[static_cast<std::size_t>(i)].cell_y = static_cast<std::int16_t>(60 + i);
+    }
+    cmd_occupancy_send();
+    cmd_muster_send();
+    for (std::size_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(cmd_outgoing[k].kind, 10);
+        EXPECT_EQ(cmd_outgoing[k].i16_at(8), used[k]);
+        EXPECT_EQ(cmd_outgoing[k].i16_at(10), 40 + used[k]);
+        EXPECT_EQ(cmd_outgoing[4 + k].kind, 14);
+        EXPECT_EQ(cmd_outgoing[4 + k].i16_at(10), 60 + used[k]);
+    }
+    EXPECT_EQ(cmd_outgoing[8].kind, cmd_kind_empty);
+    for (int i = 0; i < cmd_snapshot_count; ++i) {
+        EXPECT_EQ(cmd_occupancy_snapshots[static_cast<std::size_t>(i)].cell_x, -1) << i;
+        EXPECT_EQ(cmd_muster_snapshots[static_cast<std::size_t>(i)].cell_x, -1) << i;
+    }
+}
+
 TEST_F(Snapshots, AnEnemyBuildingIsNotRefreshedAndAFullTableTracksNothing) {
     Building& mine = world.add_building(1, 1, 0, 0);
     Building& theirs = world.add_building(10, 1, 1, 0);
