@@ -272,9 +272,12 @@ void building_turn_timers() {
     // No screen opens in the pass (a removal only moves or closes them): with
     // none open at its start, no building is open.
     const bool screens = any_screen_open();
+    // Only a level's set-up sets the array and its size.
+    Building* const array = building_array;
+    const int capacity = level_building_capacity;
     int i = 0;
-    while (i < level_building_capacity && building_array[i].cell_x != level_free_marker) {
-        Building* b = &building_array[i];
+    while (i < capacity && array[i].cell_x != level_free_marker) {
+        Building* b = &array[i];
         bool open = false;
         if (screens)
             for (int p = 0; p < 4; ++p) open = open || screen_open_by(*b, p);
