@@ -206,9 +206,13 @@ struct Granted {
 }  // namespace
 
 namespace {
-// How deep the transport's own work runs: the idle service never works an
-// endpoint from inside that work (a wait that moves the clock, say).
-int work_depth = 0;
+// How deep the transport's own work runs on this thread: the idle service
+// never works an endpoint from inside that work (a wait that moves the clock,
+// say). Kept per thread: two threads each working an endpoint of their own
+// would otherwise race on one count, and a lost step could leave it above
+// zero for good, so that the idle service stopped answering for every
+// endpoint.
+thread_local int work_depth = 0;
 struct WorkDepth {
     WorkDepth() { ++work_depth; }
     ~WorkDepth() { --work_depth; }
