@@ -492,12 +492,8 @@ UnitRecord* map_pick_near_enemy_in_line(const UnitRecord& unit, int near, int fa
         line_score = 0;
         line_resting = line_rest;
     }
-    // map_pick_near_enemy(unit, far + side, ...).
-    const int s = std::abs(sim_rand() % players);
-    UnitRecord* found = nullptr;
     bool beyond = false;
-    if (unit_index_pick_enemy_within(unit, s, far + side, &found, &beyond)) return found;
-    return pick_enemy_by_scan(unit, 4, s, players);
+    return map_pick_near_enemy(unit, far + side, &beyond);
 }
 
 UnitRecord* map_nearest_unit_with_role(std::uint8_t state, std::uint8_t team, std::int16_t x, std::int16_t y) {
